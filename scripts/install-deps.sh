@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and the demo need, when missing.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  liballegro4-dev          # the window, text, keyboard, timer, config library; dat and exedat
+  libcap-dev               # capabilities
+  rsync                    # the transfer program and the test daemon
+  libgtest-dev libbenchmark-dev
+  xvfb x11-utils xdotool x11-apps imagemagick   # virtual display and window checks
+  libcap2-bin util-linux   # setcap, setpriv
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+fi

@@ -1,0 +1,67 @@
+// The application log writer.
+#include "platform/app_log.h"
+
+#include <allegro.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace {
+
+std::string log_path;
+
+}  // namespace
+
+const std::string& app_log_path()
+{
+    return log_path;
+}
+
+bool open_app_log(const std::string& path, bool append)
+{
+    std::vector<char> fixed(path.begin(), path.end());
+    fixed.push_back('\0');
+    fix_filename_slashes(fixed.data());
+    log_path = fixed.data();
+
+    std::FILE* file = std::fopen(log_path.c_str(), append ? "a" : "w");
+    if (file == nullptr)
+        return false;
+    std::fputs(std::string(67, '*').append("\n").c_str(), file);
+    std::fclose(file);
+    log_line("Application start");
+    return true;
+}
+
+std::string format_log_line(const utc_time& when, std::string message)
+{
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+        message.pop_back();
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d - ", when.year, when.month,
+                  when.day, when.hour, when.minute, when.second);
+    return std::string(stamp) + message + "\n";
+}
+
+void log_line(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string message = vformat_cut(max_message_bytes, format, args);
+    va_end(args);
+    utc_time now = current_utc_time();
+
+    // A deleted log stays deleted until the next run opens it again.
+    if (log_path.empty() || !plain_file_exists(log_path))
+        return;
+    std::FILE* file = std::fopen(log_path.c_str(), "a");
+    if (file == nullptr)
+        return;
+    std::string line = format_log_line(now, std::move(message));
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fclose(file);
+}

@@ -1,0 +1,14 @@
+// The wall clock in UTC, as the run and the log stamp it.
+#pragma once
+
+struct utc_time {
+    int year = 0;
+    int month = 0;   // 1..12
+    int day = 0;     // 1..31
+    int hour = 0;    // 0..23
+    int minute = 0;  // 0..59
+    int second = 0;  // 0..60
+};
+
+// The current time in UTC, seconds resolution; never local time.
+utc_time current_utc_time();

@@ -1,0 +1,31 @@
+// Existence tests and creation of the program's files and directories.
+#pragma once
+
+#include <string>
+
+// Results of ensure_directory and check_directory.
+constexpr int directory_ok = 0;           // the path names a directory (found or created)
+constexpr int directory_missing = -1;     // nothing there, and it was not created
+constexpr int directory_not_a_dir = -2;   // something is there, but not a directory
+
+// Who may enter a directory that ensure_directory creates.
+enum class directory_access { everyone_reads, owner_only };
+
+// 1 when directory + "/" + name is not a plain visible file (missing, a directory or a
+// hidden file), 0 when it is one.
+int file_missing(const std::string& directory, const std::string& name);
+
+// Tests the path and, when create is true and nothing is there, creates the last
+// component only (a missing parent makes the creation fail). An existing
+// non-directory is never touched.
+int ensure_directory(const std::string& path, bool create,
+                     directory_access access = directory_access::everyone_reads);
+
+// ensure_directory without creation; no value counts as missing.
+int check_directory(const char* path);
+
+// True when the path names a plain visible file: directories and hidden files do not count.
+bool plain_file_exists(const std::string& path);
+
+// Creates one directory with the given access; true on success.
+bool make_directory(const std::string& path, directory_access access);

@@ -1,0 +1,16 @@
+// Directory creation on POSIX systems.
+#include "platform/files.h"
+
+#include <sys/stat.h>
+
+bool make_directory(const std::string& path, directory_access access)
+{
+    // The per-user configuration directory holds server passwords: only its owner enters.
+    mode_t mode = access == directory_access::owner_only ? 0700 : 0755;
+    if (mkdir(path.c_str(), mode) != 0)
+        return false;
+    // The process umask may have narrowed the mode; owner_only must not be widened by it,
+    // but 0755 is what a shared log directory should have whatever the umask.
+    chmod(path.c_str(), mode);
+    return true;
+}

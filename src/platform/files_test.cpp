@@ -1,0 +1,60 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+class FilesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("quorvel-files-test-" + std::to_string(getpid()));
+        fs::create_directories(root / "dir");
+        std::ofstream(root / "file") << "x";
+        std::ofstream(root / ".hidden") << "x";
+    }
+    void TearDown() override { fs::remove_all(root); }
+    std::string at(const char* name) { return (root / name).string(); }
+    fs::path root;
+};
+
+TEST_F(FilesTest, FileMissingCountsOnlyPlainVisibleFiles)
+{
+    std::string dir_with_separator = root.string() + "/";
+    EXPECT_EQ(file_missing(dir_with_separator, "file"), 0);
+    EXPECT_EQ(file_missing(root.string(), "file"), 0);
+    EXPECT_EQ(file_missing(root.string(), "dir"), 1);
+    EXPECT_EQ(file_missing(root.string(), ".hidden"), 1);
+    EXPECT_EQ(file_missing(root.string(), "nothing"), 1);
+}
+
+TEST_F(FilesTest, EnsureDirectoryTable)
+{
+    EXPECT_EQ(ensure_directory(at("dir"), false), directory_ok);
+    EXPECT_EQ(ensure_directory(at("dir"), true), directory_ok);
+    EXPECT_EQ(ensure_directory(at("file"), false), directory_not_a_dir);
+    EXPECT_EQ(ensure_directory(at("file"), true), directory_not_a_dir);
+    EXPECT_TRUE(fs::is_regular_file(at("file")));
+    EXPECT_EQ(ensure_directory(at("new"), false), directory_missing);
+    EXPECT_FALSE(fs::exists(at("new")));
+    EXPECT_EQ(ensure_directory(at("new"), true), directory_ok);
+    EXPECT_TRUE(fs::is_directory(at("new")));
+    EXPECT_EQ(ensure_directory(at("no/parent"), true), directory_missing);
+    EXPECT_EQ(check_directory(nullptr), directory_missing);
+    EXPECT_EQ(check_directory(at("dir").c_str()), directory_ok);
+}
+
+TEST_F(FilesTest, OwnerOnlyDirectoryIsCreatedWithMode0700)
+{
+    mode_t old = umask(0);
+    EXPECT_EQ(ensure_directory(at("private"), true, directory_access::owner_only), directory_ok);
+    umask(old);
+    struct stat info {};
+    ASSERT_EQ(stat(at("private").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}

@@ -1,0 +1,129 @@
+// Message boxes on an X desktop through a dialog program: zenity when installed, else
+// xmessage. Both are started directly, never through a shell.
+#include "platform/message_box.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+bool is_question(unsigned style)
+{
+    return (style & 0x0F) == 4;  // the Yes/No button set
+}
+
+std::optional<std::string> find_on_path(const std::string& name)
+{
+    const char* path = getenv("PATH");
+    if (path == nullptr)
+        return std::nullopt;
+    std::string entries = path;
+    std::size_t start = 0;
+    while (start <= entries.size()) {
+        std::size_t end = entries.find(':', start);
+        if (end == std::string::npos)
+            end = entries.size();
+        std::string dir = entries.substr(start, end - start);
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// Runs the program with its arguments, optionally feeding text on its standard input;
+// the child's exit status, or -1 when it could not run.
+int run_dialog(const std::string& program, const std::vector<std::string>& args,
+               const std::string* input)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    int pipe_fds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input != nullptr) {
+        if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+            posix_spawn_file_actions_destroy(&actions);
+            return -1;
+        }
+        posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (input != nullptr) {
+        close(pipe_fds[0]);
+        if (spawned == 0) {
+            std::size_t written = 0;
+            while (written < input->size()) {
+                ssize_t n = write(pipe_fds[1], input->data() + written, input->size() - written);
+                if (n <= 0)
+                    break;
+                written += static_cast<std::size_t>(n);
+            }
+        }
+        close(pipe_fds[1]);
+    }
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int show_message_box(const std::string& text, const std::string& caption, unsigned style)
+{
+    const char* display = getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        return box_answer_none;
+    bool question = is_question(style);
+
+    if (std::optional<std::string> zenity = find_on_path("zenity")) {
+        std::string kind = question ? "--question" : (style & 0xF0) == 0x10 ? "--error" : "--info";
+        int status = run_dialog(*zenity, {kind, "--no-markup", "--title=" + caption, "--text=" + text},
+                                nullptr);
+        if (status < 0)
+            return box_answer_none;
+        if (question)
+            return status == 0 ? box_answer_yes : box_answer_no;
+        return box_answer_ok;
+    }
+    if (std::optional<std::string> xmessage = find_on_path("xmessage")) {
+        // The text goes in on standard input so that no part of it can be read as an option.
+        std::string buttons = question ? "Yes:6,No:7" : "OK:1";
+        int status = run_dialog(*xmessage, {"-title", caption, "-center", "-buttons", buttons,
+                                            "-default", question ? "No" : "OK", "-file", "-"},
+                                &text);
+        if (status == box_answer_yes || status == box_answer_no || status == box_answer_ok)
+            return question && status == box_answer_ok ? box_answer_no : status;
+        return question ? box_answer_no : box_answer_none;
+    }
+    return box_answer_none;
+}

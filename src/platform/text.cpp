@@ -1,0 +1,139 @@
+// printf-style formatting with a byte cut, and UTF-8 <-> UTF-16 conversion.
+#include "platform/text.h"
+
+#include <cstdio>
+#include <vector>
+
+std::string vformat_cut(std::size_t max_bytes, const char* format, va_list args)
+{
+    va_list measure;
+    va_copy(measure, args);
+    int needed = std::vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (needed <= 0)
+        return std::string();
+    std::vector<char> buffer(static_cast<std::size_t>(needed) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    std::size_t length = static_cast<std::size_t>(needed);
+    if (length > max_bytes)
+        length = max_bytes;
+    return std::string(buffer.data(), length);
+}
+
+std::string format_cut(std::size_t max_bytes, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat_cut(max_bytes, format, args);
+    va_end(args);
+    return text;
+}
+
+namespace {
+
+constexpr char32_t replacement_character = 0xFFFD;
+
+// Decodes one UTF-8 sequence at text[i]; advances i past what it consumed. Follows the
+// "maximal subpart" rule: a broken sequence is replaced by one U+FFFD per maximal prefix.
+char32_t decode_utf8(const std::string& text, std::size_t& i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    int length = 0;
+    char32_t value = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        ++i;
+        return replacement_character;
+    }
+    ++i;
+    for (int k = 1; k < length; ++k) {
+        if (i >= text.size())
+            return replacement_character;
+        unsigned char next = byte(i);
+        if (next < low || next > high)
+            return replacement_character;
+        low = 0x80;
+        high = 0xBF;
+        value = (value << 6) | (next & 0x3F);
+        ++i;
+    }
+    return value;
+}
+
+void append_utf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::optional<std::u16string> utf8_to_wide(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = decode_utf8(text, i);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> wide_to_utf8(const std::u16string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = replacement_character;
+        }
+        append_utf8(out, c);
+    }
+    return out;
+}

@@ -1,0 +1,24 @@
+// Text helpers: printf-style formatting with the program's 4095-byte cut, and the
+// UTF-8 <-> UTF-16 conversions that wide-character system interfaces need.
+#pragma once
+
+#include <cstdarg>
+#include <optional>
+#include <string>
+
+// Longest formatted message the program keeps (its 4096-byte buffers less the terminator).
+constexpr std::size_t max_message_bytes = 4095;
+
+// printf-style formatting, cut at max_bytes bytes (a cut may split a UTF-8 character,
+// exactly as a fixed buffer would).
+std::string format_cut(std::size_t max_bytes, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+std::string vformat_cut(std::size_t max_bytes, const char* format, va_list args);
+
+// UTF-16 form of a UTF-8 text. An empty input gives no value, never an empty string;
+// malformed sequences become U+FFFD.
+std::optional<std::u16string> utf8_to_wide(const std::string& text);
+
+// UTF-8 form of a UTF-16 text. An empty input gives no value; unpaired surrogates
+// become U+FFFD.
+std::optional<std::string> wide_to_utf8(const std::u16string& text);

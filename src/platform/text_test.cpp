@@ -1,0 +1,45 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+TEST(FormatCut, KeepsAtMostTheLimit)
+{
+    std::string long_text(5000, 'x');
+    EXPECT_EQ(format_cut(max_message_bytes, "%s", long_text.c_str()).size(), 4095u);
+    EXPECT_EQ(format_cut(max_message_bytes, "a%db", 7), "a7b");
+    EXPECT_EQ(format_cut(max_message_bytes, "%s", ""), "");
+}
+
+TEST(Utf8Wide, EmptyTextsGiveNoValue)
+{
+    EXPECT_FALSE(utf8_to_wide(""));
+    EXPECT_FALSE(wide_to_utf8(u""));
+}
+
+TEST(Utf8Wide, RoundTripsNonAscii)
+{
+    for (std::string text : {"J\xC3\xA1n \xC5\xA0tef\xC3\xA1nik", "plain", "\xF0\x9F\x98\x80 emoji",
+                             "\xE2\x82\xAC"}) {
+        auto wide = utf8_to_wide(text);
+        ASSERT_TRUE(wide);
+        EXPECT_EQ(wide_to_utf8(*wide), text);
+    }
+    EXPECT_EQ(*utf8_to_wide("\xF0\x9F\x98\x80"), std::u16string(u"\U0001F600"));
+}
+
+TEST(Utf8Wide, MalformedInputBecomesReplacementCharacters)
+{
+    struct {
+        std::string input;
+        std::u16string expected;
+    } cases[] = {
+        {"a\xFFz", u"a\uFFFDz"},              // a byte that never starts a sequence
+        {"a\xC3", u"a\uFFFD"},                // truncated at the end
+        {"\xE2\x82z", u"\uFFFDz"},            // truncated in the middle: one replacement
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},        // overlong form
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(*utf8_to_wide(c.input), c.expected) << c.input;
+    EXPECT_EQ(*wide_to_utf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
+}

@@ -1,0 +1,22 @@
+// The per-user configuration file: loading it once and looking values up with the
+// fallback rule (a missing or empty value gives the caller's default; section and key
+// names match in any letter case).
+#pragma once
+
+#include <string>
+
+#include "run/run_state.h"
+
+// The daemon password used when neither a directory section nor [default] gives one.
+constexpr const char* builtin_fallback_password = "blankBLANKblankBLANKblankBLANKblankBLANK";
+
+// Makes the file the configuration of this run; it is read once and never written.
+void load_configuration(const std::string& path);
+
+// The value of key in section, or fallback when the key is missing or its value empty.
+std::string config_value(const std::string& section, const std::string& key,
+                         const std::string& fallback);
+
+// host, share, hostpath, login and password of [default], read in that order; the
+// password falls back to builtin_fallback_password.
+server_defaults read_server_defaults();

@@ -1,0 +1,64 @@
+// Exit routine, question box and close-button handler of the run.
+#include "run/exit.h"
+
+#include <allegro.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/app_log.h"
+#include "platform/message_box.h"
+#include "platform/text.h"
+#include "product.h"
+#include "run/run_state.h"
+
+void exit_program(const std::string& message, int status)
+{
+    // The window closes before any box appears; harmless when it was never opened.
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    if (!message.empty()) {
+        // A terminal or a scheduler sees why the run ended, silent or not.
+        std::fprintf(stderr, "%s\n", message.c_str());
+        std::fflush(stderr);
+        if (!the_run.silent_mode)
+            show_message_box(message, product_name,
+                             status > 0 ? box_style_error : box_style_information);
+        log_line("Exit message: %s", message.c_str());
+    }
+    log_line("Application exit with errorcode %d", status);
+    allegro_exit();
+    std::exit(status);
+}
+
+void exit_with_error(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string message = vformat_cut(max_message_bytes, format, args);
+    va_end(args);
+    exit_program(message, 1);
+}
+
+void exit_normally()
+{
+    exit_program(std::string(), 0);
+}
+
+int ask_question(unsigned style, const char* format, ...)
+{
+    if (the_run.silent_mode)
+        return 0;
+    va_list args;
+    va_start(args, format);
+    std::string question = vformat_cut(max_message_bytes, format, args);
+    va_end(args);
+    std::fprintf(stderr, "%s\n", question.c_str());
+    std::fflush(stderr);
+    return show_message_box(question, product_name, style);
+}
+
+void on_close_button()
+{
+    abort_requested.store(true, std::memory_order_relaxed);
+}

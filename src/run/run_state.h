@@ -1,0 +1,38 @@
+// The state of the one run this process performs, kept in one place.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "platform/clock.h"
+
+// The five [default] server settings, read once after the configuration is loaded.
+struct server_defaults {
+    std::string host;
+    std::string share;
+    std::string hostpath;
+    std::string login;
+    std::string password;
+};
+
+struct run_state {
+    bool shutdown_when_finished = false;
+    bool silent_mode = false;
+    int line_y = 0;      // pixel row of the next line in the window
+    int succeeded = 0;   // directory outcomes
+    int failed = 0;
+    utc_time start_time; // every date in file and directory names comes from it
+    std::string home_dir;
+    std::string log_dir;
+    std::string bin_dir;
+    std::string app_log_file;
+    std::string config_dir;
+    std::string config_file;
+    server_defaults defaults;
+};
+
+extern run_state the_run;
+
+// Set by the window's close button on the library's window thread; never cleared.
+// Everything else reads it without a lock: a late view only moves where the run stops.
+extern std::atomic<bool> abort_requested;

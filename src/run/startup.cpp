@@ -1,0 +1,96 @@
+// Start-up of a run, step by step in the order the run depends on.
+#include "run/startup.h"
+
+#include <allegro.h>
+
+#include <strings.h>
+
+#include <vector>
+
+#include "platform/app_log.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "run/config.h"
+#include "run/exit.h"
+#include "run/exit_codes.h"
+#include "run/run_state.h"
+#include "screen/screen.h"
+
+namespace {
+
+std::string fixed_slashes(std::string path)
+{
+    std::vector<char> buffer(path.begin(), path.end());
+    buffer.push_back('\0');
+    fix_filename_slashes(buffer.data());
+    return buffer.data();
+}
+
+bool same_ignoring_case(const std::string& a, const char* b)
+{
+    return strcasecmp(a.c_str(), b) == 0;
+}
+
+}  // namespace
+
+run_flags read_flags(const std::vector<std::string>& arguments)
+{
+    run_flags flags;
+    for (const std::string& argument : arguments) {
+        if (same_ignoring_case(argument, "--shutdown") || same_ignoring_case(argument, "/shutdown"))
+            flags.shutdown_when_finished = true;
+        if (same_ignoring_case(argument, "--silent") || same_ignoring_case(argument, "/silent"))
+            flags.silent_mode = true;
+    }
+    return flags;
+}
+
+void start_up(int argc, char** argv)
+{
+    the_run.start_time = current_utc_time();
+    initialise_system(on_close_button);
+
+    // There is no older family of this operating system to refuse here.
+
+    run_flags flags = read_flags(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    the_run.shutdown_when_finished = flags.shutdown_when_finished;
+    the_run.silent_mode = flags.silent_mode;
+
+    std::optional<std::string> home = get_current_dir_utf8();
+    if (!home)
+        exit_with_error("%s", text_no_current_dir);
+    the_run.home_dir = *home;
+
+    the_run.log_dir = fixed_slashes(the_run.home_dir + "/log");
+    if (ensure_directory(the_run.log_dir, true) != directory_ok)
+        exit_with_error(text_no_log_dir, the_run.log_dir.c_str());
+
+    the_run.bin_dir = fixed_slashes(the_run.home_dir + "/bin/");
+
+    the_run.app_log_file = fixed_slashes(the_run.log_dir + "/quorvel.log");
+    if (!open_app_log(the_run.app_log_file, true))
+        exit_with_error(text_no_log_file, the_run.app_log_file.c_str());
+
+    if (file_missing(the_run.bin_dir, "rsync"))
+        exit_with_error("%s", text_rsync_missing);
+
+    std::string temp = temporary_directory();
+    if (check_directory(temp.c_str()) != directory_ok)
+        exit_with_error("%s", text_no_temp_dir);
+
+    std::optional<std::string> user = current_user_name();
+    if (!user)
+        exit_with_error("%s", text_no_user_name);
+
+    the_run.config_dir = fixed_slashes(the_run.home_dir + "/config/" + *user);
+    if (ensure_directory(the_run.config_dir, true, directory_access::owner_only) != directory_ok)
+        exit_with_error(text_no_config_dir, the_run.config_dir.c_str());
+
+    std::string config_file = the_run.config_dir + "/config.txt";
+    if (!plain_file_exists(config_file))
+        exit_with_error("%s", text_no_config_file);
+    the_run.config_file = fixed_slashes(config_file);
+    log_line("Found configfile: %s", the_run.config_file.c_str());
+    load_configuration(the_run.config_file);
+    the_run.defaults = read_server_defaults();
+}

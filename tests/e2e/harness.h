@@ -1,0 +1,80 @@
+// Shared fixtures of the end-to-end tests: temporary home directories laid out as the
+// program expects, a virtual X display, and running the real binary.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A fresh directory below the system's temporary directory, removed with everything in
+// it when the object goes away.
+struct temp_dir {
+    std::string path;
+    temp_dir();
+    ~temp_dir();
+    temp_dir(const temp_dir&) = delete;
+    temp_dir& operator=(const temp_dir&) = delete;
+};
+
+// The name of the user these tests run as, from the password database.
+std::string current_user();
+
+// Lays out a home directory: bin/rsync (a link to the system's rsync), config/<user>/
+// with config.txt holding config_text. Each part can be left out to test its absence.
+struct home_layout {
+    bool with_rsync = true;
+    bool with_config_dir = true;
+    bool with_user_dir = true;
+    std::optional<std::string> config_text = std::string();
+};
+void lay_out_home(const std::string& home, const home_layout& layout);
+
+// An Xvfb server on a free display number, at the given depth; stopped when the
+// object goes away.
+struct virtual_display {
+    explicit virtual_display(int depth = 24, int width = 1024, int height = 768);
+    ~virtual_display();
+    virtual_display(const virtual_display&) = delete;
+    virtual_display& operator=(const virtual_display&) = delete;
+    std::string name;  // such as ":57"
+    int pid = -1;
+};
+
+struct run_result {
+    int exit_code = -1;       // the process exit code, or 128 + signal
+    std::string error_output; // everything written to standard error
+    bool timed_out = false;
+};
+
+// Options for one run of the program.
+struct run_options {
+    std::vector<std::string> arguments;
+    std::string display;                        // DISPLAY; empty: unset
+    std::map<std::string, std::string> env;     // set or replaced
+    std::vector<std::string> unset_env;         // removed
+    std::string path_prefix;                    // put first on PATH (stand-in programs)
+    int timeout_seconds = 120;
+};
+
+// Runs the built program with the home directory as its working directory and waits
+// for it; a run past the time-out is killed and reported as timed out.
+run_result run_quorvel(const std::string& home, const run_options& options);
+
+// Starts the program without waiting; returns its process id. wait_quorvel collects it.
+int start_quorvel(const std::string& home, const run_options& options, int* stderr_fd);
+run_result wait_quorvel(int pid, int stderr_fd, int timeout_seconds);
+
+std::string read_text_file(const std::string& path);
+void write_text_file(const std::string& path, const std::string& text);
+bool path_exists(const std::string& path);
+
+// The messages of the application log, without their timestamps; banner lines are
+// kept as they stand.
+std::vector<std::string> log_messages(const std::string& home);
+
+// True when every line of the application log is the banner or a stamped line.
+bool log_lines_well_formed(const std::string& home);
+
+// Writes an executable script.
+void write_script(const std::string& path, const std::string& text);
