@@ -1,0 +1,33 @@
+// Starting child programs hidden, one at a time, waiting for them while watching the
+// abort flag, and returning their exit codes.
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+// The runner's own results; any other value is the child's exit code.
+constexpr int run_failed_to_start = -1;  // the program could not be started
+constexpr int run_exit_unreadable = -2;  // the child's end could not be read
+constexpr int run_aborted = -3;          // the abort flag was set; the child was killed
+constexpr int run_no_program = -4;       // the command line holds no word
+
+// Logs "Command: %s; Vars: %s; Dir: %s" (absent parameters print as "(null)"), starts
+// the program with the parameter text split into arguments and the directory as its
+// working directory, and waits for it. A bare program name is looked for in the
+// directory first, then on PATH. No shell is ever involved. After every 750 ms that the
+// child is still running the abort flag is read; when set, the child and its process
+// group are killed and run_aborted is returned. A child ended by signal N gives
+// -(128 + N).
+int run_program(const std::string& program, const std::optional<std::string>& parameters,
+                const std::string& directory, const std::atomic<bool>& abort_flag);
+
+// run_program with the current directory as working directory.
+int run_program_in_current_dir(const std::string& program,
+                               const std::optional<std::string>& parameters,
+                               const std::atomic<bool>& abort_flag);
+
+// Splits the line at the first blank after its first word: the word is the program, the
+// rest of the line (verbatim) its parameters, absent when nothing follows. A line with
+// no word gives run_no_program and logs nothing.
+int run_command_line(const std::string& command_line, const std::atomic<bool>& abort_flag);
