@@ -1,0 +1,69 @@
+// Building the rsync argument text.
+#include "run/rsync_arguments.h"
+
+#include <strings.h>
+
+#include <cstdio>
+
+std::string quote_argument(const std::string& text)
+{
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (char c : text) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"') {
+            quoted.append(backslashes * 2 + 1, '\\');
+        } else {
+            quoted.append(backslashes, '\\');
+        }
+        backslashes = 0;
+        quoted += c;
+    }
+    // Backslashes before the closing quote would escape it.
+    quoted.append(backslashes * 2, '\\');
+    quoted += '"';
+    return quoted;
+}
+
+std::string quote_if_needed(const std::string& text)
+{
+    if (text.find_first_of(" \t\"") == std::string::npos)
+        return text;
+    return quote_argument(text);
+}
+
+std::string rsync_log_name(const std::string& log_dir, const std::string& label,
+                           const utc_time& start)
+{
+    char date[32];
+    std::snprintf(date, sizeof date, "-%04d-%02d-%02d.log", start.year, start.month, start.day);
+    return log_dir + "/" + label + date;
+}
+
+bool backup_enabled(const std::string& value)
+{
+    return strcasecmp(value.c_str(), "true") == 0;
+}
+
+std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time& start)
+{
+    std::string text = rsync_fixed_options;
+    text += " --log-file=" + quote_argument(job.log_file);
+    if (job.keep_backups) {
+        char stamp[64];
+        std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d_%02d%02d%02d/", start.year, start.month,
+                      start.day, start.hour, start.minute, start.second);
+        text += " --backup " +
+                quote_if_needed("--backup-dir=" + job.hostpath + "/backup/" + job.label + "/" + stamp);
+    }
+    text += " " + quote_argument(job.source) + " ";
+    std::string destination;
+    if (!job.login.empty())
+        destination += job.login + "@";
+    destination += job.host + "::" + job.share + job.hostpath + "/actual/" + job.label + "/";
+    text += quote_if_needed(destination);
+    return text;
+}

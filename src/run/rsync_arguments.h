@@ -1,0 +1,49 @@
+// The argument text of one rsync run: fixed options, the day's rsync log, the optional
+// dated backup directory, the source and the daemon destination.
+#pragma once
+
+#include <string>
+
+#include "platform/clock.h"
+
+// The options every run passes. Interrupted transfers keep their partial data in a
+// hidden directory on the server, so the last good copy of a file is never replaced by
+// a truncated one.
+constexpr const char* rsync_fixed_options =
+    "-avzix --partial-dir=.rsync-partial --compress-level=9 --force --stats --delete "
+    "--delete-excluded --delete-after";
+
+// Longest argument text the program hands to rsync (a 4096-byte buffer less the
+// terminator); a longer one is refused, never cut.
+constexpr std::size_t max_rsync_arguments = 4095;
+
+struct rsync_job_settings {
+    std::string label;
+    std::string host;
+    std::string share;
+    std::string hostpath;
+    std::string login;
+    bool keep_backups = false;   // the section's backup value is "true" in any letter case
+    std::string source;          // rsync form of the local directory, with a final "/"
+    std::string log_file;        // rsync form of the day's rsync log
+};
+
+// Quotes one argument for the command-line splitting rules of the runner: wrapped in
+// double quotes, a quote inside escaped with a backslash and backslashes before a quote
+// doubled.
+std::string quote_argument(const std::string& text);
+
+// quote_argument when the text holds a blank, a tab or a double quote, else the text
+// as it is.
+std::string quote_if_needed(const std::string& text);
+
+// The day's rsync log path "<log dir>/<label>-YYYY-MM-DD.log" of the run start date.
+std::string rsync_log_name(const std::string& log_dir, const std::string& label,
+                           const utc_time& start);
+
+// The full argument text. Values without blanks or quotes are inserted as they are;
+// a piece holding one is quoted so it stays one argument.
+std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time& start);
+
+// True when the backup value switches dated backups on.
+bool backup_enabled(const std::string& value);

@@ -1,0 +1,92 @@
+#include "run/rsync_arguments.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const utc_time start{2008, 3, 7, 9, 5, 1};
+
+rsync_job_settings plain_job()
+{
+    rsync_job_settings job;
+    job.label = "projects";
+    job.host = "backup.example";
+    job.share = "homes";
+    job.hostpath = "/ann";
+    job.login = "ann";
+    job.source = "/home/ann/Documents/Projects/";
+    job.log_file = "/srv/quorvel/log/projects-2008-03-07.log";
+    return job;
+}
+
+}  // namespace
+
+TEST(RsyncArguments, FullTextWithAndWithoutBackups)
+{
+    rsync_job_settings job = plain_job();
+    std::string fixed = rsync_fixed_options;
+    EXPECT_EQ(build_rsync_arguments(job, start),
+              fixed + " --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
+                      " \"/home/ann/Documents/Projects/\" ann@backup.example::homes/ann/actual/projects/");
+    job.keep_backups = true;
+    EXPECT_EQ(build_rsync_arguments(job, start),
+              fixed + " --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
+                      " --backup --backup-dir=/ann/backup/projects/2008-03-07_090501/"
+                      " \"/home/ann/Documents/Projects/\" ann@backup.example::homes/ann/actual/projects/");
+    job.keep_backups = false;
+    job.login = "";
+    job.hostpath = "";
+    EXPECT_EQ(build_rsync_arguments(job, start),
+              fixed + " --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
+                      " \"/home/ann/Documents/Projects/\" backup.example::homes/actual/projects/");
+}
+
+TEST(RsyncArguments, FixedOptionsKeepTheLastGoodCopyOnInterruption)
+{
+    std::string fixed = rsync_fixed_options;
+    EXPECT_NE(fixed.find("--partial-dir=.rsync-partial"), std::string::npos);
+    EXPECT_EQ(fixed.find("--partial "), std::string::npos);
+    EXPECT_EQ(fixed.rfind("-avzix ", 0), 0u);
+    EXPECT_NE(fixed.find("--delete --delete-excluded --delete-after"), std::string::npos);
+}
+
+TEST(RsyncArguments, PiecesWithBlanksOrQuotesStayOneArgument)
+{
+    rsync_job_settings job = plain_job();
+    job.label = "my docs";
+    job.keep_backups = true;
+    std::string text = build_rsync_arguments(job, start);
+    EXPECT_NE(text.find(" --backup \"--backup-dir=/ann/backup/my docs/2008-03-07_090501/\" "),
+              std::string::npos);
+    EXPECT_NE(text.find(" \"ann@backup.example::homes/ann/actual/my docs/\""), std::string::npos);
+}
+
+TEST(RsyncArguments, QuotingFollowsTheSplittingRules)
+{
+    struct {
+        std::string in;
+        std::string quoted;
+    } cases[] = {
+        {"plain", "\"plain\""},
+        {"a b", "\"a b\""},
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"trailing\\", "\"trailing\\\\\""},
+        {"back\\slash", "\"back\\slash\""},
+        {"two\\\"", "\"two\\\\\\\"\""},
+        {"", "\"\""},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(quote_argument(c.in), c.quoted) << c.in;
+    EXPECT_EQ(quote_if_needed("no-blanks"), "no-blanks");
+    EXPECT_EQ(quote_if_needed("tab\there"), "\"tab\there\"");
+}
+
+TEST(RsyncArguments, LogNameAndBackupSwitch)
+{
+    EXPECT_EQ(rsync_log_name("/h/log", "docs", utc_time{2009, 1, 2, 23, 59, 59}),
+              "/h/log/docs-2009-01-02.log");
+    for (const char* on : {"true", "TRUE", "True", "tRuE"})
+        EXPECT_TRUE(backup_enabled(on)) << on;
+    for (const char* off : {"", "yes", "1", "true ", "false", "on"})
+        EXPECT_FALSE(backup_enabled(off)) << off;
+}
