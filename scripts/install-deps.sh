@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb x11-utils xdotool x11-apps imagemagick   # virtual display and window checks
   libcap2-bin util-linux   # setcap, setpriv
+  time bc                  # the benchmarks
 )
 
 missing=()

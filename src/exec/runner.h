@@ -18,7 +18,8 @@ constexpr int run_no_program = -4;       // the command line holds no word
 // directory first, then on PATH. No shell is ever involved. After every 750 ms that the
 // child is still running the abort flag is read; when set, the child and its process
 // group are killed and run_aborted is returned. A child ended by signal N gives
-// -(128 + N).
+// -(128 + N). The parameter text is split into arguments by the Microsoft C runtime's
+// rules (see split_parameters), so one configured command behaves alike everywhere.
 int run_program(const std::string& program, const std::optional<std::string>& parameters,
                 const std::string& directory, const std::atomic<bool>& abort_flag);
 
@@ -29,5 +30,6 @@ int run_program_in_current_dir(const std::string& program,
 
 // Splits the line at the first blank after its first word: the word is the program, the
 // rest of the line (verbatim) its parameters, absent when nothing follows. A line with
-// no word gives run_no_program and logs nothing.
+// no word gives run_no_program and logs nothing. A program word longer than 260 bytes
+// is logged and refused with run_failed_to_start.
 int run_command_line(const std::string& command_line, const std::atomic<bool>& abort_flag);

@@ -1,13 +1,11 @@
 // The application log writer.
 #include "platform/app_log.h"
 
-#include <allegro.h>
-
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 #include "platform/files.h"
+#include "platform/separators.h"
 #include "platform/text.h"
 
 namespace {
@@ -23,10 +21,7 @@ const std::string& app_log_path()
 
 bool open_app_log(const std::string& path, bool append)
 {
-    std::vector<char> fixed(path.begin(), path.end());
-    fixed.push_back('\0');
-    fix_filename_slashes(fixed.data());
-    log_path = fixed.data();
+    log_path = with_fixed_separators(path);
 
     std::FILE* file = std::fopen(log_path.c_str(), append ? "a" : "w");
     if (file == nullptr)

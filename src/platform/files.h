@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/separators.h"
+
 // Results of ensure_directory and check_directory.
 constexpr int directory_ok = 0;           // the path names a directory (found or created)
 constexpr int directory_missing = -1;     // nothing there, and it was not created
@@ -26,6 +28,11 @@ int check_directory(const char* path);
 
 // True when the path names a plain visible file: directories and hidden files do not count.
 bool plain_file_exists(const std::string& path);
+
+// What a path names, as the existence tests see it: a hidden file (on POSIX systems a
+// name that begins with ".") does not count as a file.
+enum class path_kind { missing, directory, visible_file, hidden_file };
+path_kind query_path(const std::string& path);
 
 // Creates one directory with the given access; true on success.
 bool make_directory(const std::string& path, directory_access access);

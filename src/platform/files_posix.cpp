@@ -1,4 +1,4 @@
-// Directory creation on POSIX systems.
+// The path query and directory creation on POSIX systems.
 #include "platform/files.h"
 
 #include <sys/stat.h>
@@ -13,4 +13,18 @@ bool make_directory(const std::string& path, directory_access access)
     // but 0755 is what a shared log directory should have whatever the umask.
     chmod(path.c_str(), mode);
     return true;
+}
+
+path_kind query_path(const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return path_kind::missing;
+    if (S_ISDIR(info.st_mode))
+        return path_kind::directory;
+    std::size_t slash = path.find_last_of('/');
+    std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+    if (name_start < path.size() && path[name_start] == '.')
+        return path_kind::hidden_file;
+    return path_kind::visible_file;
 }

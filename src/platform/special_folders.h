@@ -2,6 +2,7 @@
 // %profile% stand for the current user's folders of those kinds.
 #pragma once
 
+#include <optional>
 #include <string>
 
 // Fills the name table with the four names. Called once at start-up.
@@ -14,5 +15,17 @@ int lookup_special_folder(const std::string& name, std::string& out);
 
 // Replaces every %name% in the path by its folder, drops ' and " characters and turns
 // separators into the platform's. 0 on success; 2 when a name does not resolve (out
-// then holds the text built so far and must not be used).
+// then holds the text built so far and must not be used). A name longer than 259
+// bytes resolves to nothing; a % without a partner drops the rest of the path.
 int expand_special_folders(const std::string& path, std::string& out);
+
+// The kinds of folder, numbered as the Windows shell numbers them.
+constexpr int folder_documents = 5;
+constexpr int folder_favorites = 6;
+constexpr int folder_desktop = 16;
+constexpr int folder_profile = 40;
+
+// The system's side of the lookup, one per platform: the current path of the user's
+// folder of that kind, or no value when the system does not give it or it does not
+// exist. Never creates it.
+std::optional<std::string> query_user_folder(int folder_kind);

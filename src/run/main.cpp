@@ -2,30 +2,44 @@
 // goes back to an earlier phase.
 #include <allegro.h>
 
+#include "run/countdown.h"
+#include "run/directory_jobs.h"
 #include "run/exit.h"
+#include "run/exit_codes.h"
+#include "run/hook_commands.h"
 #include "run/run_state.h"
 #include "run/startup.h"
+#include "run/window_phases.h"
 
 int main(int argc, char** argv)
 {
     start_up(argc, argv);
 
     // Window and header.
+    open_window();
 
     // Pre-run commands.
+    run_hook_commands("prerun");
 
     // Shutdown notice.
+    show_shutdown_notice();
 
     // Directory jobs.
+    run_directory_jobs();
 
-    // Abort test.
+    // Abort test: a window closed before the directory jobs ended stops the run here.
+    if (abort_requested.load(std::memory_order_relaxed))
+        exit_program(text_user_abort, exit_code_user_abort);
 
     // Post-run commands.
+    run_hook_commands("postrun");
 
     // Summary.
+    draw_summary();
 
     // Shutdown countdown, or the final wait.
-
-    exit_normally();
+    if (the_run.shutdown_when_finished)
+        run_shutdown_countdown();
+    final_wait();
 }
 END_OF_MAIN()

@@ -10,21 +10,15 @@
 #include "platform/app_log.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/separators.h"
 #include "run/config.h"
 #include "run/exit.h"
 #include "run/exit_codes.h"
+#include "run/privileges.h"
 #include "run/run_state.h"
 #include "screen/screen.h"
 
 namespace {
-
-std::string fixed_slashes(std::string path)
-{
-    std::vector<char> buffer(path.begin(), path.end());
-    buffer.push_back('\0');
-    fix_filename_slashes(buffer.data());
-    return buffer.data();
-}
 
 bool same_ignoring_case(const std::string& a, const char* b)
 {
@@ -52,6 +46,10 @@ void start_up(int argc, char** argv)
 
     // There is no older family of this operating system to refuse here.
 
+    // Before the flags are read: a refusal is shown even in a silent run.
+    if (!enable_privileges("SeBackupPrivilege,SeShutdownPrivilege,SeRestorePrivilege"))
+        exit_program(text_no_privileges, exit_code_no_privileges);
+
     run_flags flags = read_flags(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     the_run.shutdown_when_finished = flags.shutdown_when_finished;
     the_run.silent_mode = flags.silent_mode;
@@ -61,13 +59,13 @@ void start_up(int argc, char** argv)
         exit_with_error("%s", text_no_current_dir);
     the_run.home_dir = *home;
 
-    the_run.log_dir = fixed_slashes(the_run.home_dir + "/log");
+    the_run.log_dir = with_fixed_separators(the_run.home_dir + "/log");
     if (ensure_directory(the_run.log_dir, true) != directory_ok)
         exit_with_error(text_no_log_dir, the_run.log_dir.c_str());
 
-    the_run.bin_dir = fixed_slashes(the_run.home_dir + "/bin/");
+    the_run.bin_dir = with_fixed_separators(the_run.home_dir + "/bin/");
 
-    the_run.app_log_file = fixed_slashes(the_run.log_dir + "/quorvel.log");
+    the_run.app_log_file = with_fixed_separators(the_run.log_dir + "/quorvel.log");
     if (!open_app_log(the_run.app_log_file, true))
         exit_with_error(text_no_log_file, the_run.app_log_file.c_str());
 
@@ -82,14 +80,14 @@ void start_up(int argc, char** argv)
     if (!user)
         exit_with_error("%s", text_no_user_name);
 
-    the_run.config_dir = fixed_slashes(the_run.home_dir + "/config/" + *user);
+    the_run.config_dir = with_fixed_separators(the_run.home_dir + "/config/" + *user);
     if (ensure_directory(the_run.config_dir, true, directory_access::owner_only) != directory_ok)
         exit_with_error(text_no_config_dir, the_run.config_dir.c_str());
 
     std::string config_file = the_run.config_dir + "/config.txt";
     if (!plain_file_exists(config_file))
         exit_with_error("%s", text_no_config_file);
-    the_run.config_file = fixed_slashes(config_file);
+    the_run.config_file = with_fixed_separators(config_file);
     log_line("Found configfile: %s", the_run.config_file.c_str());
     load_configuration(the_run.config_file);
     the_run.defaults = read_server_defaults();

@@ -1,6 +1,7 @@
 // The library's start-up in its fixed order.
 #include <allegro.h>
 
+#include "platform/special_folders.h"
 #include "screen/screen.h"
 
 void initialise_system(void (*close_button_handler)())
@@ -17,5 +18,6 @@ void initialise_system(void (*close_button_handler)())
         install_timer();
     }
     // The truecolour pixel-layout call exists only in the Windows build of the library.
+    fill_folder_table();
     set_close_button_callback(close_button_handler);
 }

@@ -164,7 +164,7 @@ int start_quorvel(const std::string& home, const run_options& options, int* stde
         envp.push_back(s.data());
     envp.push_back(nullptr);
 
-    std::string binary = QUORVEL_BINARY;
+    std::string binary = options.binary.empty() ? QUORVEL_BINARY : options.binary;
     std::vector<std::string> args = {binary};
     args.insert(args.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv;

@@ -55,6 +55,7 @@ struct run_options {
     std::vector<std::string> unset_env;         // removed
     std::string path_prefix;                    // put first on PATH (stand-in programs)
     int timeout_seconds = 120;
+    std::string binary;                         // program to run; empty: the built quorvel
 };
 
 // Runs the built program with the home directory as its working directory and waits

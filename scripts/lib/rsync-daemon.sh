@@ -1,0 +1,52 @@
+# Starts a private rsync daemon for the demo and the benchmarks (sourced, not run).
+#
+# start_rsync_daemon DIR MODULE USER PASSWORD
+#   Writes DIR/rsyncd.conf, DIR/secrets and serves DIR/module as MODULE on a free
+#   127.0.0.N, port 873, for USER with PASSWORD. Sets rsync_daemon_address and
+#   rsync_daemon_pid. Port 873 needs root (or a private user and network namespace).
+start_rsync_daemon() {
+  local dir=$1 module=$2 user=$3 password=$4 n candidate pid
+  mkdir -p "$dir/module"
+  printf '%s:%s\n' "$user" "$password" > "$dir/secrets"
+  chmod 600 "$dir/secrets"
+  cat > "$dir/rsyncd.conf" <<CONF
+use chroot = no
+log file = $dir/rsyncd.log
+[$module]
+  path = $dir/module
+  read only = false
+  auth users = $user
+  secrets file = $dir/secrets
+  uid = $(id -u)
+  gid = $(id -g)
+CONF
+  rsync_daemon_address=""
+  for n in $(seq 77 120); do
+    candidate="127.0.0.$n"
+    rsync --list-only "rsync://$candidate/" >/dev/null 2>&1 && continue  # taken
+    rsync --daemon --no-detach --config="$dir/rsyncd.conf" --address="$candidate" --port=873 &
+    pid=$!
+    for _ in $(seq 50); do
+      if rsync --list-only "rsync://$candidate/" >/dev/null 2>&1; then
+        rsync_daemon_address=$candidate
+        rsync_daemon_pid=$pid
+        return 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+  done
+  echo "Could not start an rsync daemon on port 873 of any 127.0.0.N." >&2
+  return 1
+}
+
+# start_virtual_display FILE: starts Xvfb on a free display, writes its number to FILE,
+# sets virtual_display (":N") and virtual_display_pid.
+start_virtual_display() {
+  local file=$1
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$file" 2>/dev/null &
+  virtual_display_pid=$!
+  for _ in $(seq 100); do [ -s "$file" ] && break; sleep 0.1; done
+  virtual_display=":$(head -n1 "$file")"
+}

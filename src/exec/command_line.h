@@ -1,0 +1,32 @@
+// Splitting command-line text: a command line into its program word and parameter
+// text, and a parameter text into the arguments a program would see on Windows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The longest program word a command line may hold.
+constexpr std::size_t max_program_word_bytes = 260;
+
+struct command_words {
+    std::string program;
+    std::optional<std::string> parameters;  // absent when nothing follows the program
+};
+
+// Skips leading blanks and takes the first word up to the next blank. Only the blank
+// (0x20) separates: tabs belong to the word and double quotes mean nothing. The
+// parameters are everything after that one blank, verbatim (further blanks included),
+// absent when nothing follows it. No value when the line holds no word.
+std::optional<command_words> split_command_line(const std::string& line);
+
+// Splits a parameter text into arguments by the rules of the Microsoft C runtime, so
+// that one configured command behaves alike on every system:
+// - blanks and tabs outside double quotes separate arguments;
+// - a double quote starts or ends a quoted run and is dropped; "" inside a quoted run
+//   is one literal quote and the run goes on;
+// - 2n backslashes before a double quote give n backslashes, and the quote acts as
+//   above; 2n+1 backslashes before a double quote give n backslashes and a literal quote;
+// - backslashes not followed by a double quote are literal.
+// An unclosed quoted run ends with the text. "" on its own is one empty argument.
+std::vector<std::string> split_parameters(const std::string& parameters);

@@ -1,0 +1,69 @@
+#include "exec/command_line.h"
+
+#include <gtest/gtest.h>
+
+using args = std::vector<std::string>;
+
+TEST(SplitCommandLine, FirstWordEndsAtTheFirstBlankOnly)
+{
+    struct {
+        std::string line;
+        std::string program;
+        std::optional<std::string> parameters;
+    } cases[] = {
+        {"prog", "prog", std::nullopt},
+        {"prog ", "prog", std::nullopt},
+        {"   prog a b", "prog", "a b"},
+        {"prog  -a", "prog", " -a"},
+        {"prog a  ", "prog", "a  "},
+        {"prog\t-a b", "prog\t-a", "b"},
+        {"\tprog", "\tprog", std::nullopt},
+        {"\"C:\\Program Files\\x.exe\" -q", "\"C:\\Program", "Files\\x.exe\" -q"},
+        {"/bin/x \"a b\" \\\"", "/bin/x", "\"a b\" \\\""},
+    };
+    for (auto& c : cases) {
+        auto words = split_command_line(c.line);
+        ASSERT_TRUE(words.has_value()) << c.line;
+        EXPECT_EQ(words->program, c.program) << c.line;
+        EXPECT_EQ(words->parameters, c.parameters) << c.line;
+    }
+    EXPECT_FALSE(split_command_line("").has_value());
+    EXPECT_FALSE(split_command_line("     ").has_value());
+}
+
+TEST(SplitParameters, MicrosoftRuntimeRules)
+{
+    struct {
+        std::string text;
+        args expected;
+    } cases[] = {
+        {"", {}},
+        {" \t ", {}},
+        {"a b", {"a", "b"}},
+        {"  a\t\tb  ", {"a", "b"}},
+        {"\"a b\" c", {"a b", "c"}},
+        {"a\"b c\"d", {"ab cd"}},
+        {"\"\"", {""}},
+        {"a \"\" b", {"a", "", "b"}},
+        {"\"unclosed a\tb", {"unclosed a\tb"}},
+        // Backslashes are literal unless a double quote follows them.
+        {"a\\b c\\\\d e\\", {"a\\b", "c\\\\d", "e\\"}},
+        {"\\\"a", {"\"a"}},
+        {"\\\\\"a b\"", {"\\a b"}},
+        {"\\\\\\\"a", {"\\\"a"}},
+        {"\"C:\\dir\\\\\" y", {"C:\\dir\\", "y"}},
+        {"\"C:\\x\\\" y\"", {"C:\\x\" y"}},
+        // "" inside a quoted run is a literal quote and the run goes on.
+        {"\"a\"\"b\"", {"a\"b"}},
+        {"\"a\"\" b\" c", {"a\" b", "c"}},
+        {"\"\"\"", {"\""}},
+        // The shape of the rsync argument text: quoted options and paths.
+        {"-a --log-file=\"/log/my dir-2009-01-01.log\" \"/home/ann/My Files/\" "
+         "ann@host::share/actual/lbl/",
+         {"-a", "--log-file=/log/my dir-2009-01-01.log", "/home/ann/My Files/",
+          "ann@host::share/actual/lbl/"}},
+        {"\xC3\xA9 \"\xFF\xFE\"", {"\xC3\xA9", "\xFF\xFE"}},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(split_parameters(c.text), c.expected) << c.text;
+}

@@ -1,0 +1,253 @@
+// Child processes on POSIX systems: started by posix_spawn without any shell, in their
+// own process group, waited for on a pidfd.
+#include "exec/process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "exec/command_line.h"
+#include "platform/environment.h"
+
+extern char** environ;
+
+struct child_process {
+    pid_t pid = -1;
+    int pidfd = -1;  // -1 where the kernel gives no pidfd: the wait then polls in steps
+    bool reaped = false;
+    int status = 0;
+};
+
+namespace {
+
+// Where no pidfd is available the wait looks in steps that start short, so that a child
+// that ends at once is noticed at once, and grow so that a long one costs little.
+constexpr long first_step_us = 50;
+constexpr long longest_step_us = 5000;
+
+// How long a killed child is given to go away before it is left to the system.
+constexpr int reap_after_kill_ms = 1000;
+
+std::string join_path(const std::string& directory, const std::string& name)
+{
+    if (directory.empty() || directory.back() == '/')
+        return directory + name;
+    return directory + "/" + name;
+}
+
+// Relative paths are made absolute against this process's current directory, because
+// the child resolves them only after it has changed into its own working directory.
+std::string absolute_path(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    return join_path(get_current_dir_utf8().value_or(std::string()), path);
+}
+
+bool is_executable_file(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
+}
+
+std::string search_path()
+{
+    const char* value = getenv("PATH");
+    if (value != nullptr)
+        return value;
+    std::size_t size = confstr(_CS_PATH, nullptr, 0);
+    std::string fallback(size, '\0');
+    if (size > 0)
+        confstr(_CS_PATH, fallback.data(), size);
+    return fallback.c_str();
+}
+
+// The file to execute: a name with a "/" as it stands (relative to the working
+// directory); a bare name from the working directory first, then from the search path.
+std::optional<std::string> find_program(const std::string& program, const std::string& directory)
+{
+    if (program.empty())
+        return std::nullopt;
+    if (program.find('/') != std::string::npos)
+        return program[0] == '/' ? program : join_path(absolute_path(directory), program);
+
+    std::string local = join_path(absolute_path(directory), program);
+    if (is_executable_file(local))
+        return local;
+    std::string entries = search_path();
+    std::size_t start = 0;
+    while (start <= entries.size()) {
+        std::size_t end = entries.find(':', start);
+        if (end == std::string::npos)
+            end = entries.size();
+        // An empty entry names the current directory, which the working directory
+        // already stands for.
+        if (end > start) {
+            std::string entry = entries.substr(start, end - start);
+            std::string candidate = absolute_path(join_path(entry, program));
+            if (is_executable_file(candidate))
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+int remaining_ms(const timespec& deadline)
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long long ms = (deadline.tv_sec - now.tv_sec) * 1000LL +
+                   (deadline.tv_nsec - now.tv_nsec) / 1000000;
+    return ms < 0 ? 0 : static_cast<int>(ms);
+}
+
+timespec deadline_after(int timeout_ms)
+{
+    timespec deadline {};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += timeout_ms / 1000;
+    deadline.tv_nsec += (timeout_ms % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    return deadline;
+}
+
+}  // namespace
+
+child_process* start_child(const std::string& program,
+                           const std::optional<std::string>& parameters,
+                           const std::string& directory)
+{
+    std::optional<std::string> file = find_program(program, directory);
+    if (!file)
+        return nullptr;
+
+    std::vector<std::string> arguments = split_parameters(parameters.value_or(std::string()));
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    // No input and no visible output, as a hidden window has; error output stays with
+    // ours. Like a Windows child, it inherits none of this process's other handles.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+
+    // Its own process group, so that an abort kills whatever it started as well; and
+    // signals as a freshly started program expects them.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                              POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    int error = posix_spawn(&pid, file->c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        return nullptr;
+
+    auto* child = new child_process;
+    child->pid = pid;
+    // The pid cannot be reused before it is reaped, so opening the pidfd now is safe.
+    child->pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    return child;
+}
+
+child_wait wait_for_child(child_process* child, int timeout_ms)
+{
+    if (child->reaped)
+        return child_wait::ended;
+    timespec deadline = deadline_after(timeout_ms);
+    if (child->pidfd >= 0) {
+        for (;;) {
+            pollfd end {child->pidfd, POLLIN, 0};
+            int ready = poll(&end, 1, remaining_ms(deadline));
+            if (ready > 0)
+                return child_wait::ended;
+            if (ready == 0)
+                return child_wait::timed_out;
+            if (errno != EINTR)
+                return child_wait::failed;
+        }
+    }
+    for (long step_us = first_step_us;; step_us = std::min(step_us * 2, longest_step_us)) {
+        pid_t done = waitpid(child->pid, &child->status, WNOHANG);
+        if (done == child->pid) {
+            child->reaped = true;
+            return child_wait::ended;
+        }
+        if (done < 0 && errno != EINTR)
+            return child_wait::failed;
+        int left = remaining_ms(deadline);
+        if (left == 0)
+            return child_wait::timed_out;
+        long sleep_us = std::min(step_us, left * 1000L);
+        timespec pause {0, sleep_us * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+bool read_exit_code(child_process* child, int& code)
+{
+    if (!child->reaped) {
+        if (waitpid(child->pid, &child->status, WNOHANG) != child->pid)
+            return false;
+        child->reaped = true;
+    }
+    if (WIFEXITED(child->status)) {
+        code = WEXITSTATUS(child->status);
+        return true;
+    }
+    if (WIFSIGNALED(child->status)) {
+        code = -(128 + WTERMSIG(child->status));
+        return true;
+    }
+    return false;
+}
+
+void kill_child(child_process* child)
+{
+    if (child->reaped)
+        return;
+    kill(-child->pid, SIGKILL);
+    // The child itself too, in case it has left its group.
+    kill(child->pid, SIGKILL);
+    // Collect it so that no zombie stays behind; a child stuck in the kernel is left to
+    // the system rather than holding up the run.
+    if (wait_for_child(child, reap_after_kill_ms) == child_wait::ended && !child->reaped &&
+        waitpid(child->pid, &child->status, WNOHANG) == child->pid)
+        child->reaped = true;
+}
+
+void release_child(child_process* child)
+{
+    if (child->pidfd >= 0)
+        close(child->pidfd);
+    delete child;
+}

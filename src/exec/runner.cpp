@@ -1,0 +1,79 @@
+// The command runner: the log line, the start and the wait with its abort check.
+#include "exec/runner.h"
+
+#include "exec/command_line.h"
+#include "exec/process.h"
+#include "platform/app_log.h"
+#include "platform/environment.h"
+
+namespace {
+
+// The longest time an abort request goes unanswered while a child runs.
+constexpr int abort_check_ms = 750;
+
+void log_command(const std::string& program, const std::optional<std::string>& parameters,
+                 const std::string& directory)
+{
+    log_line("Command: %s; Vars: %s; Dir: %s", program.c_str(),
+             parameters ? parameters->c_str() : "(null)", directory.c_str());
+}
+
+// The system's current directory is already in its own separators (and a POSIX name
+// may hold a backslash), so it is used as it is. Unreadable, it is empty, and the start
+// then fails.
+std::string current_directory()
+{
+    return get_current_dir_utf8().value_or(std::string());
+}
+
+}  // namespace
+
+int run_program(const std::string& program, const std::optional<std::string>& parameters,
+                const std::string& directory, const std::atomic<bool>& abort_flag)
+{
+    // Logged before the attempt, so that a program that cannot start is on record too.
+    log_command(program, parameters, directory);
+    child_process* child = start_child(program, parameters, directory);
+    if (child == nullptr)
+        return run_failed_to_start;
+
+    int result = run_exit_unreadable;
+    for (;;) {
+        // The wait returns the moment the child ends; the flag is read only after a
+        // full slice, so a child that ends early keeps its own code.
+        child_wait waited = wait_for_child(child, abort_check_ms);
+        if (waited != child_wait::timed_out) {
+            int code = 0;
+            result = read_exit_code(child, code) ? code : run_exit_unreadable;
+            break;
+        }
+        if (abort_flag.load(std::memory_order_relaxed)) {
+            kill_child(child);
+            result = run_aborted;
+            break;
+        }
+    }
+    release_child(child);
+    return result;
+}
+
+int run_program_in_current_dir(const std::string& program,
+                               const std::optional<std::string>& parameters,
+                               const std::atomic<bool>& abort_flag)
+{
+    return run_program(program, parameters, current_directory(), abort_flag);
+}
+
+int run_command_line(const std::string& command_line, const std::atomic<bool>& abort_flag)
+{
+    std::optional<command_words> words = split_command_line(command_line);
+    if (!words)
+        return run_no_program;
+    if (words->program.size() > max_program_word_bytes) {
+        // Longer than any program path a Windows start takes: refused as a start that
+        // failed, and logged like one.
+        log_command(words->program, words->parameters, current_directory());
+        return run_failed_to_start;
+    }
+    return run_program_in_current_dir(words->program, words->parameters, abort_flag);
+}

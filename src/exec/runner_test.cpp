@@ -1,0 +1,250 @@
+#include "exec/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/app_log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_all(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_script(const fs::path& path, const std::string& text, fs::perms perms = fs::perms(0755))
+{
+    std::ofstream(path) << text;
+    fs::permissions(path, perms);
+}
+
+// A child that writes each of its arguments on a line of args.txt in its working
+// directory.
+const char* args_script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\n";
+
+}  // namespace
+
+class RunnerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("quorvel-runner-test-" + std::to_string(getpid()));
+        fs::create_directories(root / "work");
+        dir = (root / "work").string();
+        log_file = root / "quorvel.log";
+        ASSERT_TRUE(open_app_log(log_file.string(), false));
+        old_cwd = fs::current_path();
+    }
+    void TearDown() override
+    {
+        fs::current_path(old_cwd);
+        fs::remove_all(root);
+    }
+
+    // The log's messages after "Application start", without their timestamps.
+    std::vector<std::string> logged()
+    {
+        std::istringstream lines(read_all(log_file));
+        std::vector<std::string> messages;
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() > 22 && line.substr(19, 3) == " - ")
+                messages.push_back(line.substr(22));
+        messages.erase(messages.begin());
+        return messages;
+    }
+
+    fs::path root;
+    std::string dir;
+    fs::path log_file;
+    fs::path old_cwd;
+    std::atomic<bool> clear{false};
+    std::atomic<bool> set{true};
+};
+
+TEST_F(RunnerTest, ExitCodesPassThroughAndSignalsGiveNegativeCodes)
+{
+    struct {
+        std::string parameters;
+        int result;
+    } cases[] = {
+        {"-c \"exit 0\"", 0},
+        {"-c \"exit 1\"", 1},
+        {"-c \"exit 255\"", 255},
+        {"-c \"kill -KILL $$\"", -(128 + SIGKILL)},
+        {"-c \"kill -TERM $$\"", -(128 + SIGTERM)},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(run_program("sh", c.parameters, dir, clear), c.result) << c.parameters;
+    EXPECT_EQ(logged().front(), "Command: sh; Vars: -c \"exit 0\"; Dir: " + dir);
+}
+
+TEST_F(RunnerTest, ProgramsThatCannotStartGiveMinusOneAndAreLogged)
+{
+    write_script(root / "work" / "not-executable", "#!/bin/sh\nexit 0\n", fs::perms(0644));
+    write_script(root / "work" / "no-interpreter-line", "exit 0\n");
+    std::string missing_dir = (root / "missing").string();
+    EXPECT_EQ(run_program("quorvel-no-such-program", std::nullopt, dir, clear), -1);
+    EXPECT_EQ(run_program("not-executable", std::nullopt, dir, clear), -1);
+    EXPECT_EQ(run_program(dir + "/not-executable", std::nullopt, dir, clear), -1);
+    EXPECT_EQ(run_program("no-interpreter-line", std::nullopt, dir, clear), -1);
+    EXPECT_EQ(run_program(dir, std::nullopt, dir, clear), -1);
+    EXPECT_EQ(run_program("", std::nullopt, dir, clear), -1);
+    EXPECT_EQ(run_program("sh", "-c \"exit 0\"", missing_dir, clear), -1);
+    EXPECT_EQ(logged(), (std::vector<std::string>{
+                            "Command: quorvel-no-such-program; Vars: (null); Dir: " + dir,
+                            "Command: not-executable; Vars: (null); Dir: " + dir,
+                            "Command: " + dir + "/not-executable; Vars: (null); Dir: " + dir,
+                            "Command: no-interpreter-line; Vars: (null); Dir: " + dir,
+                            "Command: " + dir + "; Vars: (null); Dir: " + dir,
+                            "Command: ; Vars: (null); Dir: " + dir,
+                            "Command: sh; Vars: -c \"exit 0\"; Dir: " + missing_dir,
+                        }));
+}
+
+TEST_F(RunnerTest, BareNameIsLookedForInTheWorkingDirectoryFirst)
+{
+    write_script(root / "work" / "true", "#!/bin/sh\nexit 7\n");
+    fs::create_directories(root / "other");
+    EXPECT_EQ(run_program("true", std::nullopt, dir, clear), 7);
+    EXPECT_EQ(run_program("true", std::nullopt, (root / "other").string(), clear), 0);
+    // A relative path with a separator counts from the working directory too.
+    EXPECT_EQ(run_program("./true", std::nullopt, dir, clear), 7);
+    EXPECT_EQ(run_program("work/true", std::nullopt, root.string(), clear), 7);
+}
+
+TEST_F(RunnerTest, ChildSeesItsDirectoryEnvironmentNullStreamsAndOwnGroup)
+{
+    write_script(root / "work" / "probe",
+                 "#!/bin/sh\n"
+                 "in=$(readlink /proc/$$/fd/0); out=$(readlink /proc/$$/fd/1)\n"
+                 "{ pwd; printf '%s\\n' \"$QUORVEL_RUNNER_TEST\" \"$in\" \"$out\";\n"
+                 "  cut -d' ' -f1,5 /proc/$$/stat; } > probe.txt\n");
+    setenv("QUORVEL_RUNNER_TEST", "value seen", 1);
+    EXPECT_EQ(run_program("probe", std::nullopt, dir, clear), 0);
+    unsetenv("QUORVEL_RUNNER_TEST");
+    std::istringstream lines(read_all(root / "work" / "probe.txt"));
+    std::string cwd, value, in, out, ids;
+    std::getline(lines, cwd);
+    std::getline(lines, value);
+    std::getline(lines, in);
+    std::getline(lines, out);
+    std::getline(lines, ids);
+    EXPECT_EQ(fs::path(cwd), fs::canonical(dir));
+    EXPECT_EQ(value, "value seen");
+    EXPECT_EQ(in, "/dev/null");
+    EXPECT_EQ(out, "/dev/null");
+    std::istringstream pid_and_group(ids);
+    std::string pid, group;
+    pid_and_group >> pid >> group;
+    EXPECT_EQ(pid, group);
+}
+
+TEST_F(RunnerTest, QuotedArgumentsReachTheChildIntact)
+{
+    write_script(root / "work" / "args", args_script);
+    std::string long_argument(4093, 'x');
+    struct {
+        std::string parameters;
+        std::string lines;
+    } cases[] = {
+        {"-a --log-file=\"/log/my dir-2009-01-01.log\" \"/home/ann/My Files/\" "
+         "ann@host::share/actual/lbl/",
+         "-a\n--log-file=/log/my dir-2009-01-01.log\n/home/ann/My Files/\n"
+         "ann@host::share/actual/lbl/\n"},
+        {"\"say \\\"hi\\\"\" '$HOME' *  \"\" \"unclosed  tail",
+         "say \"hi\"\n'$HOME'\n*\n\nunclosed  tail\n"},
+        // 4095 bytes of parameter text.
+        {"\"" + long_argument + "\"", long_argument + "\n"},
+    };
+    ASSERT_EQ(cases[2].parameters.size(), 4095u);
+    for (auto& c : cases) {
+        EXPECT_EQ(run_program("args", c.parameters, dir, clear), 0);
+        EXPECT_EQ(read_all(root / "work" / "args.txt"), c.lines);
+    }
+    // The log keeps the first 4095 bytes of the message.
+    EXPECT_EQ(logged().back().size(), 4095u);
+}
+
+TEST_F(RunnerTest, AbortKillsAChildStillRunningAfterTheFirstSliceWithItsChildren)
+{
+    // Orphaned grandchildren come to this process, so their end can be collected.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    auto start = std::chrono::steady_clock::now();
+    int result =
+        run_program("sh", "-c \"sleep 30 & echo $! > grandchild.pid; sleep 30\"", dir, set);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result, -3);
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+
+    pid_t grandchild = std::stoi(read_all(root / "work" / "grandchild.pid"));
+    int status = 0;
+    pid_t collected = 0;
+    for (int i = 0; i < 500 && collected == 0; ++i) {
+        collected = waitpid(grandchild, &status, WNOHANG);
+        if (collected == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_EQ(collected, grandchild);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+TEST_F(RunnerTest, ChildEndingWithinTheFirstSliceKeepsItsCodeWhenAbortIsSet)
+{
+    EXPECT_EQ(run_program("sh", "-c \"exit 5\"", dir, set), 5);
+}
+
+TEST_F(RunnerTest, CommandLineSplitsAtTheFirstBlankInTheCurrentDirectory)
+{
+    write_script(root / "work" / "args", args_script);
+    fs::current_path(dir);
+    EXPECT_EQ(run_command_line("   args  a \"b c\"", clear), 0);
+    EXPECT_EQ(read_all(root / "work" / "args.txt"), "a\nb c\n");
+    EXPECT_EQ(run_command_line("args", clear), 0);
+    EXPECT_EQ(read_all(root / "work" / "args.txt"), "");
+    EXPECT_EQ(run_command_line("sh\t-c \"exit 3\"", clear), -1);
+    EXPECT_EQ(logged(), (std::vector<std::string>{
+                            "Command: args; Vars:  a \"b c\"; Dir: " + dir,
+                            "Command: args; Vars: (null); Dir: " + dir,
+                            "Command: sh\t-c; Vars: \"exit 3\"; Dir: " + dir,
+                        }));
+}
+
+TEST_F(RunnerTest, CommandLineWithoutAWordStartsNothingAndLogsNothing)
+{
+    EXPECT_EQ(run_command_line("", clear), -4);
+    EXPECT_EQ(run_command_line("    ", set), -4);
+    EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(RunnerTest, ProgramWordLongerThan260BytesIsRefused)
+{
+    // Two programs that exist: one whose absolute path is 260 bytes, one of 261.
+    fs::path folder = root / "work" / std::string(100, 'a') / std::string(100, 'b');
+    fs::create_directories(folder);
+    std::size_t name_size = 260 - folder.string().size() - 1;
+    std::string fits = (folder / std::string(name_size, 'p')).string();
+    std::string too_long = (folder / std::string(name_size + 1, 'p')).string();
+    write_script(fits, "#!/bin/sh\nexit 9\n");
+    write_script(too_long, "#!/bin/sh\nexit 9\n");
+    ASSERT_EQ(fits.size(), 260u);
+    EXPECT_EQ(run_command_line(fits + " x", clear), 9);
+    EXPECT_EQ(run_command_line(too_long + " x", clear), -1);
+    EXPECT_EQ(logged().back(),
+              "Command: " + too_long + "; Vars: x; Dir: " + fs::current_path().string());
+}

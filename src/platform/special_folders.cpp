@@ -1,0 +1,72 @@
+// The special-folder table, its lookup and the expansion of configured paths.
+#include "platform/special_folders.h"
+
+#include <map>
+
+#include "platform/separators.h"
+
+namespace {
+
+// Name buffer of the expansion: 260 bytes with the terminator.
+constexpr std::size_t max_folder_name_bytes = 259;
+// Longest folder path handed out.
+constexpr std::size_t max_folder_path_bytes = 260;
+
+std::map<std::string, int> folder_table;
+
+}  // namespace
+
+void fill_folder_table()
+{
+    folder_table.insert_or_assign("documents", folder_documents);
+    folder_table.insert_or_assign("desktop", folder_desktop);
+    folder_table.insert_or_assign("favorites", folder_favorites);
+    folder_table.insert_or_assign("profile", folder_profile);
+}
+
+int lookup_special_folder(const std::string& name, std::string& out)
+{
+    auto entry = folder_table.find(name);
+    if (entry == folder_table.end())
+        return -1;
+    std::optional<std::string> folder = query_user_folder(entry->second);
+    if (!folder)
+        return -2;
+    if (folder->size() > max_folder_path_bytes)
+        return -3;
+    out = *folder;
+    return 0;
+}
+
+int expand_special_folders(const std::string& path, std::string& out)
+{
+    int result = 0;
+    bool in_name = false;
+    std::string name;
+    out.clear();
+    for (char c : path) {
+        if (c == '%') {
+            if (!in_name) {
+                in_name = true;
+                name.clear();
+                continue;
+            }
+            std::string folder;
+            if (name.size() > max_folder_name_bytes || lookup_special_folder(name, folder) != 0) {
+                result = 2;
+                break;
+            }
+            out += folder;
+            in_name = false;
+            name.clear();
+        } else if (c == '"' || c == '\'') {
+            continue;
+        } else if (in_name) {
+            name.push_back(c);
+        } else {
+            out.push_back(c);
+        }
+    }
+    fix_separators(out);
+    return result;
+}

@@ -1,0 +1,37 @@
+// The shutdown countdown at the end of a run, and the request that follows it.
+#include "run/countdown.h"
+
+#include <allegro.h>
+
+#include "platform/app_log.h"
+#include "platform/power.h"
+#include "run/exit.h"
+#include "run/exit_codes.h"
+#include "run/run_state.h"
+
+countdown_tick countdown_tick_for(int n)
+{
+    return {63 + 64 * (n % 4), n / 4};
+}
+
+void run_shutdown_countdown()
+{
+    for (int n = countdown_ticks; n > 0; --n) {
+        countdown_tick tick = countdown_tick_for(n);
+        acquire_screen();
+        // Opaque background: each tick paints over the text of the one before.
+        textprintf_centre_ex(screen, font, SCREEN_W / 2, SCREEN_H - 20, makecol(tick.red, 0, 255),
+                             makecol(255, 255, 255), " Shutdown in %d seconds. Press ESC to cancel. ",
+                             tick.seconds);
+        release_screen();
+        rest(countdown_tick_ms);
+        // The key state, not the key buffer: only a key held at this moment cancels.
+        if (key[KEY_ESC] || abort_requested.load(std::memory_order_relaxed))
+            exit_program(text_shutdown_canceled, exit_code_shutdown_canceled);
+    }
+    if (initiate_shutdown(shutdown_message, shutdown_notice_seconds)) {
+        log_line("Shutdown initiated successfully.");
+        exit_normally();
+    }
+    exit_with_error("%s", text_shutdown_failed);
+}

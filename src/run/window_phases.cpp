@@ -1,0 +1,51 @@
+// The run's phases on the window, between start-up and the end of the run.
+#include "run/window_phases.h"
+
+#include <allegro.h>
+
+#include "run/exit.h"
+#include "run/run_state.h"
+#include "screen/screen.h"
+
+void open_window()
+{
+    the_run.line_y = open_screen(600, 450);
+    the_run.succeeded = 0;
+    the_run.failed = 0;
+}
+
+void show_shutdown_notice()
+{
+    if (!the_run.shutdown_when_finished)
+        return;
+    textout_ex(screen, font, "Will shutdown when finished...", 13, the_run.line_y, 0, -1);
+    the_run.line_y += 15;
+}
+
+void draw_summary()
+{
+    acquire_screen();
+    the_run.line_y += 15;
+    textprintf_centre_ex(screen, font, SCREEN_W / 2, the_run.line_y, 0, -1,
+                         "Finished. %d succeeded, %d failed.", the_run.succeeded, the_run.failed);
+    release_screen();
+}
+
+void final_wait()
+{
+    acquire_screen();
+    textprintf_centre_ex(screen, font, SCREEN_W / 2, SCREEN_H - 20, 0, -1, "%s",
+                         "Press any key to exit...");
+    release_screen();
+    // The key stays in the buffer: nothing reads it after this.
+    for (;;) {
+        if (keypressed())
+            break;
+        if (abort_requested.load(std::memory_order_relaxed))
+            break;
+        if (the_run.silent_mode)
+            break;
+        rest(250);
+    }
+    exit_normally();
+}

@@ -1,0 +1,131 @@
+// The rsync daemon fixture.
+#include "rsync_daemon.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+extern char** environ;
+
+namespace {
+
+bool accepts_connections(const std::string& address)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(873);
+    inet_pton(AF_INET, address.c_str(), &addr.sin_addr);
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+int next_host_number()
+{
+    // Spread concurrent test processes over the loopback range.
+    static int number = 20 + static_cast<int>(getpid() % 200);
+    number = number >= 250 ? 20 : number + 1;
+    return number;
+}
+
+}  // namespace
+
+std::string unused_loopback_address()
+{
+    for (int tries = 0; tries < 50; ++tries) {
+        std::string address = "127.0.0." + std::to_string(next_host_number());
+        if (!accepts_connections(address))
+            return address;
+    }
+    throw std::runtime_error("no free loopback address");
+}
+
+rsync_daemon::rsync_daemon(const std::string& dir, const rsync_daemon_options& options)
+{
+    namespace fs = std::filesystem;
+    module_path = dir + "/module";
+    log_path = dir + "/rsyncd.log";
+    fs::create_directories(module_path);
+    std::string secrets = dir + "/rsyncd.secrets";
+    write_text_file(secrets, options.user + ":" + options.password + "\n");
+    chmod(secrets.c_str(), 0600);
+    std::string conf = dir + "/rsyncd.conf";
+    write_text_file(conf, "use chroot = no\n"
+                          "log file = " + log_path + "\n"
+                          "[" + module + "]\n"
+                          "  path = " + module_path + "\n"
+                          "  read only = " + (options.read_only ? "true" : "false") + "\n"
+                          "  auth users = " + options.user + "\n"
+                          "  secrets file = " + secrets + "\n"
+                          "  uid = " + std::to_string(getuid()) + "\n"
+                          "  gid = " + std::to_string(getgid()) + "\n");
+
+    for (int attempt = 0; attempt < 20 && pid < 0; ++attempt) {
+        std::string candidate = unused_loopback_address();
+        std::vector<std::string> args = {"rsync", "--daemon", "--no-detach", "--config=" + conf,
+                                         "--address=" + candidate, "--port=873"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t child = -1;
+        int rc = posix_spawnp(&child, "rsync", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0)
+            throw std::runtime_error("cannot start rsync --daemon");
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                child = -1;  // the address was taken: try another
+                break;
+            }
+            if (accepts_connections(candidate)) {
+                pid = child;
+                address = candidate;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (pid < 0 && child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+    if (pid < 0)
+        throw std::runtime_error("rsync daemon did not come up");
+}
+
+void rsync_daemon::stop()
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
+rsync_daemon::~rsync_daemon()
+{
+    stop();
+}

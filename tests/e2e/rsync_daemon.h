@@ -1,0 +1,31 @@
+// A real rsync daemon on a loopback address of its own, for the end-to-end tests.
+#pragma once
+
+#include <string>
+
+struct rsync_daemon_options {
+    std::string user = "backup";          // the auth user
+    std::string password = "s3cret-Pass"; // its password in the secrets file
+    bool read_only = false;
+};
+
+// Starts "rsync --daemon" with its own rsyncd.conf, secrets file and module "backup"
+// (stored in <dir>/module) on 127.0.0.N port 873, and waits until it accepts
+// connections. Stopped when the object goes away.
+struct rsync_daemon {
+    rsync_daemon(const std::string& dir, const rsync_daemon_options& options = {});
+    ~rsync_daemon();
+    rsync_daemon(const rsync_daemon&) = delete;
+    rsync_daemon& operator=(const rsync_daemon&) = delete;
+
+    void stop();
+
+    std::string address;      // such as 127.0.0.23
+    std::string module = "backup";
+    std::string module_path;  // where the module's files land
+    std::string log_path;     // the daemon's own log
+    int pid = -1;
+};
+
+// A loopback address on which nothing listens on port 873.
+std::string unused_loopback_address();
