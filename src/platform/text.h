@@ -15,6 +15,10 @@ std::string format_cut(std::size_t max_bytes, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 std::string vformat_cut(std::size_t max_bytes, const char* format, va_list args);
 
+// True when the texts are equal once ASCII letters are folded to one case; other bytes
+// must match exactly.
+bool equals_ignoring_ascii_case(const std::string& a, const std::string& b);
+
 // UTF-16 form of a UTF-8 text. An empty input gives no value, never an empty string;
 // malformed sequences become U+FFFD.
 std::optional<std::u16string> utf8_to_wide(const std::string& text);

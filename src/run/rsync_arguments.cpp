@@ -1,8 +1,6 @@
 // Building the rsync argument text.
 #include "run/rsync_arguments.h"
 
-#include <strings.h>
-
 #include <cstdio>
 
 std::string quote_argument(const std::string& text)
@@ -45,7 +43,7 @@ std::string rsync_log_name(const std::string& log_dir, const std::string& label,
 
 bool backup_enabled(const std::string& value)
 {
-    return strcasecmp(value.c_str(), "true") == 0;
+    return equals_ignoring_ascii_case(value, "true");
 }
 
 std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time& start)

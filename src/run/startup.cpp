@@ -3,10 +3,9 @@
 
 #include <allegro.h>
 
-#include <strings.h>
-
 #include <vector>
 
+#include "platform/text.h"
 #include "platform/app_log.h"
 #include "platform/environment.h"
 #include "platform/files.h"
@@ -22,7 +21,7 @@ namespace {
 
 bool same_ignoring_case(const std::string& a, const char* b)
 {
-    return strcasecmp(a.c_str(), b) == 0;
+    return equals_ignoring_ascii_case(a, b);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "harness.h"
 #include "rsync_daemon.h"
+#include "xprobe.h"
 
 namespace fs = std::filesystem;
 
@@ -212,4 +213,71 @@ TEST(Backup, EachFaultIsReportedAndTheRunGoesOn)
               (std::vector<std::string>{"Errorcode: 5", "Errorcode: 10", "Errorcode: 11", "Errorcode: 0"}));
     EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/good/a.txt"), "alpha");
     EXPECT_FALSE(path_exists(f.home + "/relative/dir/a.txt"));
+}
+
+namespace {
+
+// The fill colours of the box looks, and where a box's fill and frame can be read
+// without meeting its text.
+const pixel success_fill{230, 255, 230};
+const pixel error_fill{255, 230, 230};
+const pixel success_frame{128, 255, 128};
+const pixel error_frame{255, 128, 128};
+constexpr int first_box_y = 120;
+constexpr int box_step = 25;
+
+bool has_dark_pixels(const window_image& image, int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.at(x, y).red < 100)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(Backup, BoxesShowEachOutcomeAndTheSummaryCountsThem)
+{
+    backup_fixture f;
+    std::string docs = f.make_source("docs", {{"a.txt", "alpha"}});
+    std::string server = "\nhost = " + f.daemon.address + "\nshare = backup\n";
+    f.configure("[default]\nlogin = backup\npassword = s3cret-Pass\n"
+                "[dir0]\npath = " + docs + "\nlabel = nohost\nshare = backup\n"
+                "[dir1]\npath = " + docs + "\nlabel = good" + server +
+                "[dir2]\npath = " + f.data + "/missing\nlabel = missing" + server +
+                "[dir3]\npath = " + docs + "\nlabel = wrongpw\npassword = wrong" + server);
+    int stderr_fd = -1;
+    int pid = start_quorvel(f.home, {.display = shared_display().name}, &stderr_fd);
+    x_probe probe(shared_display().name);
+    std::optional<x_window> window;
+    bool drawn = wait_for([&] {
+        window = probe.find_window("Quorvel");
+        return window && messages_matching(log_messages(f.home), "Errorcode: ").size() == 2 &&
+               has_dark_pixels(probe.capture(window->id), 430, 438);
+    });
+    ASSERT_TRUE(drawn);
+    window_image image = probe.capture(window->id);
+    struct {
+        const char* label;
+        pixel fill, frame;
+    } boxes[] = {{"nohost", error_fill, error_frame},
+                 {"good", success_fill, success_frame},
+                 {"missing", error_fill, error_frame},
+                 {"wrongpw", error_fill, error_frame}};
+    int y = first_box_y;
+    for (auto& box : boxes) {
+        SCOPED_TRACE(box.label);
+        EXPECT_EQ(image.at(588, y + 15), box.fill);
+        EXPECT_EQ(image.at(10, y + 8), box.frame);
+        EXPECT_EQ(image.at(590, y + 8), box.frame);
+        y += box_step;
+    }
+    // The summary sits 15 pixels below the last box's line.
+    EXPECT_TRUE(has_dark_pixels(image, y + 15, y + 23));
+    EXPECT_FALSE(has_dark_pixels(image, y + 25, 420));
+
+    probe.request_close(window->id);
+    run_result r = wait_quorvel(pid, stderr_fd, 30);
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
 }
