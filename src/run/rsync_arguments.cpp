@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/text.h"
+
 std::string quote_argument(const std::string& text)
 {
     std::string quoted = "\"";

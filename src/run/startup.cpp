@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "platform/text.h"
 #include "platform/app_log.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/separators.h"
+#include "platform/text.h"
 #include "run/config.h"
 #include "run/exit.h"
 #include "run/exit_codes.h"
