@@ -85,13 +85,14 @@ else
   quorvel=$!
   # The run is over when both directories have reported their outcome.
   for _ in $(seq 600); do
-    [ "$(grep -c 'Errorcode: ' "$home/log/quorvel.log" 2>/dev/null || true)" -ge 2 ] && break
+    finished=$(grep -c 'Errorcode: ' "$home/log/quorvel.log" 2>/dev/null) || true
+    [ "${finished:-0}" -ge 2 ] && break
     kill -0 "$quorvel" 2>/dev/null || break
     sleep 0.1
   done
   sleep 1
-  import -display "$run_display" -window root "$demo/quorvel-window.png" 2>/dev/null || true
   window=$(DISPLAY="$run_display" xdotool search --name '^Quorvel$' 2>/dev/null | head -n1 || true)
+  import -display "$run_display" -window "${window:-root}" "$demo/quorvel-window.png" 2>/dev/null || true
   [ -n "$window" ] && DISPLAY="$run_display" xdotool key --window "$window" space 2>/dev/null || true
   status=0
   wait "$quorvel" || status=$?
