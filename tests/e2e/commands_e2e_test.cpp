@@ -1,0 +1,163 @@
+// Pre-run and post-run commands of the real program: order, gaps, arguments, the
+// environment they see, and the question after a failed command.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+
+#include "harness.h"
+#include "xprobe.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+virtual_display& shared_display()
+{
+    static virtual_display display;
+    return display;
+}
+
+const char* const question_text =
+    "Executing command \"no-such-program --flag\" failed.\nDo you want to continue with the "
+    "backup?\n\nPlease, be aware that all previous commands were already executed.";
+
+// A home whose commands record what they were given in order.txt.
+struct commands_home {
+    temp_dir root;
+    std::string home = root.path + "/home";
+    std::string stand_in = root.path + "/stand-in";
+
+    explicit commands_home(const std::string& config)
+    {
+        lay_out_home(home, {.config_text = config});
+        write_script(home + "/record.sh",
+                     "#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done >> order.txt\necho >> order.txt\n");
+        write_script(home + "/record-password.sh",
+                     "#!/bin/sh\necho \"password=$RSYNC_PASSWORD\" >> order.txt\n");
+        write_script(home + "/exit-with.sh", "#!/bin/sh\necho exit-$1 >> order.txt\nexit $1\n");
+    }
+
+    // The dialog stand-in answers questions with the given exit status (0: Yes).
+    void answer_dialogs_with(int status)
+    {
+        fs::create_directories(stand_in);
+        write_script(stand_in + "/zenity",
+                     "#!/bin/sh\nfor a; do printf '%s\\n' \"$a\"; done >> \"" + stand_in +
+                         "/calls.txt\"\necho ---- >> \"" + stand_in + "/calls.txt\"\nexit " +
+                         std::to_string(status) + "\n");
+    }
+
+    std::string order() { return read_text_file(home + "/order.txt"); }
+    std::string dialog_calls() { return read_text_file(stand_in + "/calls.txt"); }
+};
+
+}  // namespace
+
+TEST(Commands, RunInOrderAroundTheBackupWithGapsArgumentsAndThePassword)
+{
+    commands_home h("[prerun]\ncmd0 = record.sh pre 0\ncmd2 = record.sh  \"two words\" x\\\"y\n"
+                    "cmd5 = exit-with.sh 3\ncmd1023 = record.sh last\ncmd1024 = record.sh never\n"
+                    "[dir0]\npath = /\nlabel = root\npassword = from-dir0\n"
+                    "[postrun]\ncmd1 = record-password.sh\n");
+    run_result r = run_quorvel(h.home, {.arguments = {"--silent"}, .display = shared_display().name});
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    // Two blanks after the program leave one blank at the start of the parameters,
+    // which the splitting drops; a positive exit code is no failure.
+    EXPECT_EQ(h.order(), "[pre][0]\n[two words][x\"y]\nexit-3\n[last]\npassword=from-dir0\n");
+
+    std::vector<std::string> sequence;
+    for (auto& line : log_messages(h.home))
+        if (line.rfind("Command: ", 0) == 0 || line.rfind("Trying directory: ", 0) == 0)
+            sequence.push_back(line);
+    std::vector<std::string> expected = {
+        "Command: record.sh; Vars: pre 0; Dir: " + h.home,
+        "Command: record.sh; Vars:  \"two words\" x\\\"y; Dir: " + h.home,
+        "Command: exit-with.sh; Vars: 3; Dir: " + h.home,
+        "Command: record.sh; Vars: last; Dir: " + h.home,
+        "Trying directory: /",
+        "Command: record-password.sh; Vars: (null); Dir: " + h.home,
+    };
+    EXPECT_EQ(sequence, expected);
+}
+
+TEST(Commands, FailedCommandEndsTheRunUnlessTheUserGoesOn)
+{
+    const std::string config = "[prerun]\ncmd0 = record.sh before\ncmd1 = no-such-program --flag\n"
+                               "cmd2 = record.sh after\n[dir0]\npath = /\nlabel = root\n";
+    {
+        SCOPED_TRACE("silent: no question, user abort");
+        commands_home h(config);
+        h.answer_dialogs_with(0);
+        run_result r = run_quorvel(h.home, {.arguments = {"--silent"}, .display = shared_display().name,
+                                            .path_prefix = h.stand_in});
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.error_output, "User abort.\n");
+        EXPECT_EQ(h.order(), "[before]\n");
+        EXPECT_FALSE(path_exists(h.stand_in + "/calls.txt"));
+        auto log = log_messages(h.home);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](auto& l) { return l.rfind("Trying directory", 0) == 0; }), 0);
+        EXPECT_EQ(log[log.size() - 2], "Exit message: User abort.");
+        EXPECT_EQ(log.back(), "Application exit with errorcode 2");
+    }
+    {
+        SCOPED_TRACE("answered No");
+        commands_home h(config);
+        h.answer_dialogs_with(1);
+        run_result r = run_quorvel(h.home, {.display = shared_display().name, .path_prefix = h.stand_in});
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.error_output, std::string(question_text) + "\nUser abort.\n");
+        EXPECT_EQ(h.order(), "[before]\n");
+        EXPECT_EQ(h.dialog_calls(), "--question\n--no-markup\n--title=Quorvel\n--text=" +
+                                        std::string(question_text) + "\n----\n--error\n--no-markup\n"
+                                        "--title=Quorvel\n--text=User abort.\n----\n");
+    }
+    {
+        SCOPED_TRACE("answered Yes");
+        commands_home h(config);
+        h.answer_dialogs_with(0);
+        int stderr_fd = -1;
+        int pid = start_quorvel(h.home, {.display = shared_display().name, .path_prefix = h.stand_in},
+                                &stderr_fd);
+        x_probe probe(shared_display().name);
+        std::optional<x_window> window;
+        bool waiting = wait_for([&] {
+            auto log = log_messages(h.home);
+            window = probe.find_window("Quorvel");
+            return window && !log.empty() && log.back().rfind("Trying directory: /", 0) == 0;
+        });
+        EXPECT_TRUE(waiting);
+        if (window)
+            probe.request_close(window->id);
+        else
+            kill(pid, SIGKILL);
+        run_result r = wait_quorvel(pid, stderr_fd, 30);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(h.order(), "[before]\n[after]\n");
+    }
+}
+
+TEST(Commands, ClosingTheWindowStopsARunningCommandWithoutAQuestion)
+{
+    commands_home h("[prerun]\ncmd0 = sleep 60\ncmd1 = record.sh after\n");
+    h.answer_dialogs_with(0);
+    int stderr_fd = -1;
+    int pid = start_quorvel(h.home, {.display = shared_display().name, .path_prefix = h.stand_in},
+                            &stderr_fd);
+    x_probe probe(shared_display().name);
+    std::optional<x_window> window;
+    ASSERT_TRUE(wait_for([&] {
+        auto log = log_messages(h.home);
+        window = probe.find_window("Quorvel");
+        return window && !log.empty() && log.back().rfind("Command: sleep", 0) == 0;
+    }));
+    probe.request_close(window->id);
+    run_result r = wait_quorvel(pid, stderr_fd, 30);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.error_output, "User abort.\n");
+    EXPECT_FALSE(path_exists(h.home + "/order.txt"));
+    // Only the closing box was shown; no question was asked.
+    EXPECT_EQ(h.dialog_calls(), "--error\n--no-markup\n--title=Quorvel\n--text=User abort.\n----\n");
+}
