@@ -41,16 +41,17 @@ write_commands() {
 }
 
 measure() {
-  local name=$1
+  local name=$1 target=$2
   rm -rf "$home/log"
   /usr/bin/time -f '%e %M' -o "$work/time" \
     env DISPLAY="$virtual_display" bash -c "cd '$home' && exec '$repo/$build/quorvel' --silent"
   read -r seconds kib < "$work/time"
-  printf '%s: wall %.3f s (target < 1 s), peak memory %.1f MiB (target < 32 MiB), %s boxes\n' \
-    "$name" "$seconds" "$(echo "$kib / 1024" | bc -l)" "$(grep -c 'Trying directory' "$home/log/quorvel.log")"
+  printf '%s: wall %.3f s%s, peak memory %.1f MiB (target < 32 MiB), %s boxes\n' \
+    "$name" "$seconds" "$target" "$(echo "$kib / 1024" | bc -l)" \
+    "$(grep -c 'Trying directory' "$home/log/quorvel.log")"
 }
 
 write_dirs > "$config"
-measure "largest run, 1024 failing directories"
+measure "largest run, 1024 failing directories" " (target < 1 s)"
 { write_dirs; write_commands; } > "$config"
-measure "largest run, 1024 failing directories and 2 x 1024 commands"
+measure "largest run, 1024 failing directories and 2 x 1024 commands" ""
