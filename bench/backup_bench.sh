@@ -6,27 +6,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 build=${1:-build}
-. scripts/lib/rsync-daemon.sh
+. scripts/lib/fixtures.sh
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-bench.XXXXXX")
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder quorvel-bench
 
 start_rsync_daemon "$work/server" bench bench bench-password
 pids+=("$rsync_daemon_pid")
 start_virtual_display "$work/display"
 pids+=("$virtual_display_pid")
 
-user=$(id -un)
 home="$work/home"
-mkdir -p "$home/bin" "$home/config/$user" "$work/server/module/actual"
-ln -s "$(command -v rsync)" "$home/bin/rsync"
-config="$home/config/$user/config.txt"
+make_home "$home"
+config=$config_file
+mkdir -p "$work/server/module/actual"
 printf '[default]\nhost = %s\nshare = bench\nlogin = bench\npassword = bench-password\n' \
   "$rsync_daemon_address" > "$config"
 for i in $(seq 0 49); do

@@ -8,24 +8,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 build=${1:-build}
-. scripts/lib/rsync-daemon.sh
+. scripts/lib/fixtures.sh
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-bench.XXXXXX")
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder quorvel-bench
 start_virtual_display "$work/display"
 pids+=("$virtual_display_pid")
 
-user=$(id -un)
 home="$work/home"
-mkdir -p "$home/bin" "$home/config/$user"
-ln -s "$(command -v rsync)" "$home/bin/rsync"
-config="$home/config/$user/config.txt"
+make_home "$home"
+config=$config_file
 write_dirs() {
   printf '[default]\nhost = 127.0.0.1\nshare = s\nlogin = l\npassword = p\n'
   for i in $(seq 0 1023); do

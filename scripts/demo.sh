@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
-. scripts/lib/rsync-daemon.sh
+. scripts/lib/fixtures.sh
 
 bash scripts/install-deps.sh
 cmake -S . -B build >/dev/null
@@ -19,19 +19,12 @@ if [ "$(id -u)" -ne 0 ] && [ -z "${QUORVEL_DEMO_NAMESPACE:-}" ]; then
     'ip link set lo up 2>/dev/null || true; exec bash "$0"' "$repo/scripts/demo.sh"
 fi
 
-demo=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-demo.XXXXXX")
+make_work_folder quorvel-demo keep
+demo=$work
 home="$demo/home"
 server="$demo/server"
 sample="$demo/sample"
-user=$(id -un)
 password="demo-$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')"
-
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
 
 # A sample directory to back up.
 mkdir -p "$sample/letters" "$sample/photos"
@@ -47,10 +40,8 @@ pids+=("$rsync_daemon_pid")
 mkdir -p "$server/module/actual"
 
 # The home directory Quorvel runs in.
-mkdir -p "$home/bin" "$home/config/$user"
-ln -s "$(command -v rsync)" "$home/bin/rsync"
-chmod 700 "$home/config/$user"
-cat > "$home/config/$user/config.txt" <<CONF
+make_home "$home"
+cat > "$config_file" <<CONF
 [default]
 host = $address
 share = demo
@@ -66,7 +57,7 @@ backup = true
 path = $sample
 label = sample-copy
 CONF
-chmod 600 "$home/config/$user/config.txt"
+chmod 600 "$config_file"
 
 echo "Demo folder: $demo"
 echo "rsync daemon: $address, module \"demo\""

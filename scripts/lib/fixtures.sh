@@ -1,4 +1,30 @@
-# Starts a private rsync daemon for the demo and the benchmarks (sourced, not run).
+# Fixtures of the demo and the benchmarks (sourced, not run): a work folder whose
+# background processes end with the script, a private rsync daemon, a virtual display.
+
+# make_work_folder PREFIX [keep]: sets work to a new folder below the temporary
+# directory; background processes added to pids are stopped when the script ends, and
+# the folder is removed then unless "keep" is given.
+make_work_folder() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+  keep_work_folder=${2:-}
+  pids=()
+  trap stop_work_folder EXIT
+}
+stop_work_folder() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  [ -n "$keep_work_folder" ] || rm -rf "$work"
+}
+
+# make_home HOME: lays out a home directory for the current user; sets config_file.
+make_home() {
+  local home=$1
+  mkdir -p "$home/bin" "$home/config/$(id -un)"
+  chmod 700 "$home/config/$(id -un)"
+  ln -s "$(command -v rsync)" "$home/bin/rsync"
+  config_file="$home/config/$(id -un)/config.txt"
+}
+
 #
 # start_rsync_daemon DIR MODULE USER PASSWORD
 #   Writes DIR/rsyncd.conf, DIR/secrets and serves DIR/module as MODULE on a free
