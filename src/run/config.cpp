@@ -1,20 +1,46 @@
-// Configuration lookups through the library's configuration reader.
+// The run's configuration: the file read once into the reader's tables, and the
+// lookups with their fallback rule.
 #include "run/config.h"
 
-#include <allegro.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "run/config_reader.h"
+
+namespace {
+
+// The loaded file, kept for the whole run.
+config_table loaded_configuration;
+
+// The whole file; nothing when it cannot be read, as the library's reader then gives
+// an empty configuration.
+std::string read_file_bytes(const std::string& path)
+{
+    // The path is UTF-8 on every system; a u8 path keeps it so where narrow paths are not.
+    std::ifstream file(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                       std::ios::binary);
+    if (!file)
+        return {};
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return std::move(bytes).str();
+}
+
+}  // namespace
 
 void load_configuration(const std::string& path)
 {
-    set_config_file(path.c_str());
+    loaded_configuration = parse_config_text(read_file_bytes(path));
 }
 
 std::string config_value(const std::string& section, const std::string& key,
                          const std::string& fallback)
 {
-    const char* value = get_config_string(section.c_str(), key.c_str(), nullptr);
-    if (value == nullptr || *value == '\0')
+    const std::string* value = find_config_entry(loaded_configuration, section, key);
+    if (value == nullptr || value->empty())
         return fallback;
-    return value;
+    return *value;
 }
 
 server_defaults read_server_defaults()

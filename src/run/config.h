@@ -10,10 +10,13 @@
 // The daemon password used when neither a directory section nor [default] gives one.
 constexpr const char* builtin_fallback_password = "blankBLANKblankBLANKblankBLANKblankBLANK";
 
-// Makes the file the configuration of this run; it is read once and never written.
+// Makes the file the configuration of this run: it is read once, here, and never
+// written. A file that cannot be read counts as empty. Loading again replaces the
+// previous file.
 void load_configuration(const std::string& path);
 
 // The value of key in section, or fallback when the key is missing or its value empty.
+// Costs the same for every key, however large the file.
 std::string config_value(const std::string& section, const std::string& key,
                          const std::string& fallback);
 

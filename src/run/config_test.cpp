@@ -46,3 +46,42 @@ TEST(Configuration, EmptyFileGivesEveryDefault)
     EXPECT_EQ(d.password, builtin_fallback_password);
     EXPECT_EQ(config_value("prerun", "cmd0", ""), "");
 }
+
+TEST(Configuration, LibrarySyntax)
+{
+    struct row {
+        const char* text;
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const row rows[] = {
+        {"[s]\nk = first\nK = second\n", "s", "k", "first"},          // the first one counts
+        {"[s]\nk =\nk = later\n", "s", "k", "fallback"},              // even when it is empty
+        {"[s]\na = 1\n[t]\n[S]\nb = 2\n", "s", "b", "2"},              // a section may come back
+        {"g = 1\n[s]\n", "s", "g", "fallback"},                         // keys above a section stay there
+        {"g = 1\n[s]\n", "", "g", "1"},
+        {"[s] any text\nk = 1\n", "s", "k", "1"},                       // text after the brackets
+        {"[ s ]\nk = 1\n", "s", "k", "fallback"},                       // no blanks inside them
+        {"[s]\nk = 1\n", "[s]", "k", "1"},                              // brackets in the lookup
+        {"[s]\r\nk = two words \t\r\n", "s", "k", "two words"},      // CR LF, trailing blanks
+        {"[s]\nk == = v = w", "s", "k", "v = w"},                        // no final line end
+        {"[s]\nmy key = v\n", "s", "my", "key = v"},                    // a name ends at a blank
+        {"[s]\nk#x = v\n", "s", "k", "#x = v"},                         // or at "#"
+        {"[s]\n  # k = v\n", "s", "k", "fallback"},                     // comment
+        {"[\xc3\x89T\xc3\x89]\nKL\xc3\x8d\xc4\x8c = 1\n", "\xc3\xa9t\xc3\xa9", "kl\xc3\xad\xc4\x8d", "1"},
+        {"[s]\n\xef\xbc\xa6 = 1\n", "s", "\xef\xbd\x86", "fallback"}, // fullwidth letters keep their case
+    };
+    for (const row& r : rows) {
+        load_text(r.text);
+        EXPECT_EQ(config_value(r.section, r.key, "fallback"), r.expected)
+            << "file \"" << r.text << "\", section " << r.section << ", key " << r.key;
+    }
+}
+
+TEST(Configuration, UnreadableFileGivesEveryDefault)
+{
+    load_text("[default]\nhost = h\n");
+    load_configuration((fs::temp_directory_path() / "quorvel-config-test-missing" / "config.txt").string());
+    EXPECT_EQ(read_server_defaults().host, "");
+}
