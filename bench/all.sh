@@ -9,7 +9,7 @@ cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)" --target quorvel quorvel_config_bench quorvel_runner_bench >/dev/null
 
 echo "== configuration: load the largest file and do every lookup of a run"
-build/quorvel_config_bench --benchmark_min_time=1
+build/quorvel_config_bench --benchmark_color=false
 echo
 echo "== command runner: 200 children through the runner and through a shell loop"
 build/quorvel_runner_bench
