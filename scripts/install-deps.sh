@@ -11,6 +11,7 @@ packages=(
   xvfb x11-utils xdotool x11-apps imagemagick   # virtual display and window checks
   libcap2-bin util-linux   # setcap, setpriv
   time bc                  # the benchmarks
+  clang libclang-rt-14-dev # the fuzz targets (scripts/fuzz.sh)
 )
 
 missing=()

@@ -9,6 +9,9 @@
 // The longest program word a command line may hold.
 constexpr std::size_t max_program_word_bytes = 260;
 
+// The longest command line that is run (a 4096-byte work buffer less its terminator).
+constexpr std::size_t max_command_line_bytes = 4095;
+
 struct command_words {
     std::string program;
     std::optional<std::string> parameters;  // absent when nothing follows the program

@@ -69,9 +69,10 @@ int run_command_line(const std::string& command_line, const std::atomic<bool>& a
     std::optional<command_words> words = split_command_line(command_line);
     if (!words)
         return run_no_program;
-    if (words->program.size() > max_program_word_bytes) {
-        // Longer than any program path a Windows start takes: refused as a start that
-        // failed, and logged like one.
+    if (command_line.size() > max_command_line_bytes ||
+        words->program.size() > max_program_word_bytes) {
+        // Longer than the work buffer, or than any program path a Windows start takes:
+        // refused as a start that failed, and logged like one.
         log_command(words->program, words->parameters, current_directory());
         return run_failed_to_start;
     }

@@ -30,6 +30,7 @@ int run_program_in_current_dir(const std::string& program,
 
 // Splits the line at the first blank after its first word: the word is the program, the
 // rest of the line (verbatim) its parameters, absent when nothing follows. A line with
-// no word gives run_no_program and logs nothing. A program word longer than 260 bytes
-// is logged and refused with run_failed_to_start.
+// no word gives run_no_program and logs nothing. A line longer than 4095 bytes, or a
+// program word longer than 260 bytes, is logged and refused with run_failed_to_start:
+// never cut, since a cut line could run something other than what was configured.
 int run_command_line(const std::string& command_line, const std::atomic<bool>& abort_flag);

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "exec/command_line.h"
 #include "platform/app_log.h"
 
 namespace fs = std::filesystem;
@@ -230,6 +231,19 @@ TEST_F(RunnerTest, CommandLineWithoutAWordStartsNothingAndLogsNothing)
     EXPECT_EQ(run_command_line("", clear), -4);
     EXPECT_EQ(run_command_line("    ", set), -4);
     EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(RunnerTest, CommandLineLongerThan4095BytesIsRefusedNotCut)
+{
+    std::string program = (root / "exit-with").string();
+    write_script(program, "#!/bin/sh\nexit $1\n");
+    // "<program> 7 xxx...": cut anywhere after the 7, it would still run and give 7.
+    std::string fits = program + " 7 ";
+    fits.append(max_command_line_bytes - fits.size(), 'x');
+    ASSERT_EQ(fits.size(), 4095u);
+    EXPECT_EQ(run_command_line(fits, clear), 7);
+    EXPECT_EQ(run_command_line(fits + "x", clear), -1);
+    EXPECT_EQ(logged().back().rfind("Command: " + program + "; Vars: 7 xxx", 0), 0u);
 }
 
 TEST_F(RunnerTest, ProgramWordLongerThan260BytesIsRefused)

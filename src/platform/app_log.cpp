@@ -23,6 +23,10 @@ bool open_app_log(const std::string& path, bool append)
 {
     log_path = with_fixed_separators(path);
 
+    // A pipe or device in the file's place is no log: opening a pipe would wait for a
+    // reader for ever, and log_line would discard every line anyway.
+    if (query_path(log_path) == path_kind::special_file)
+        return false;
     std::FILE* file = std::fopen(log_path.c_str(), append ? "a" : "w");
     if (file == nullptr)
         return false;

@@ -8,7 +8,8 @@
 
 // Sets the log path (separators fixed), writes the banner line of 67 asterisks and then
 // "Application start". Appends when append is true, else truncates. False when the file
-// cannot be opened; the caller decides what that means for the run.
+// cannot be opened or is no plain file (a pipe, a device); the caller decides what that
+// means for the run.
 bool open_app_log(const std::string& path, bool append);
 
 // Formats the message (cut at 4095 bytes, trailing line breaks removed) and appends it

@@ -30,8 +30,9 @@ int check_directory(const char* path);
 bool plain_file_exists(const std::string& path);
 
 // What a path names, as the existence tests see it: a hidden file (on POSIX systems a
-// name that begins with ".") does not count as a file.
-enum class path_kind { missing, directory, visible_file, hidden_file };
+// name that begins with ".") does not count as a file, nor does a special file (a pipe,
+// device or socket: no plain file, and writing to a pipe can wait for ever).
+enum class path_kind { missing, directory, visible_file, hidden_file, special_file };
 path_kind query_path(const std::string& path);
 
 // Creates one directory with the given access; true on success.

@@ -22,6 +22,8 @@ path_kind query_path(const std::string& path)
         return path_kind::missing;
     if (S_ISDIR(info.st_mode))
         return path_kind::directory;
+    if (!S_ISREG(info.st_mode))
+        return path_kind::special_file;
     std::size_t slash = path.find_last_of('/');
     std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
     if (name_start < path.size() && path[name_start] == '.')

@@ -17,6 +17,7 @@ protected:
         fs::create_directories(root / "dir");
         std::ofstream(root / "file") << "x";
         std::ofstream(root / ".hidden") << "x";
+        mkfifo((root / "pipe").c_str(), 0600);
     }
     void TearDown() override { fs::remove_all(root); }
     std::string at(const char* name) { return (root / name).string(); }
@@ -30,6 +31,7 @@ TEST_F(FilesTest, FileMissingCountsOnlyPlainVisibleFiles)
     EXPECT_EQ(file_missing(root.string(), "file"), 0);
     EXPECT_EQ(file_missing(root.string(), "dir"), 1);
     EXPECT_EQ(file_missing(root.string(), ".hidden"), 1);
+    EXPECT_EQ(file_missing(root.string(), "pipe"), 1);
     EXPECT_EQ(file_missing(root.string(), "nothing"), 1);
 }
 

@@ -3,7 +3,6 @@
 
 #include "exec/runner.h"
 #include "platform/message_box.h"
-#include "platform/text.h"
 #include "run/config.h"
 #include "run/exit.h"
 #include "run/exit_codes.h"
@@ -21,9 +20,9 @@ void run_hook_commands(const std::string& section)
         std::string command = config_value(section, "cmd" + std::to_string(index), "");
         if (command.empty())
             continue;
-        // The command runs from a 4096-byte work copy; the question quotes the whole text.
-        std::string work_copy = command.substr(0, max_message_bytes);
-        int result = run_command_line(work_copy, abort_requested);
+        // A command too long for the 4096-byte work buffer is refused by the runner, not
+        // cut into another command; the question quotes the whole text.
+        int result = run_command_line(command, abort_requested);
         if (result >= 0)
             continue;
         if (abort_requested.load(std::memory_order_relaxed))

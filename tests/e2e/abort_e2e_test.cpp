@@ -7,8 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "harness.h"
-#include "rsync_daemon.h"
+#include "backup_fixture.h"
 #include "xprobe.h"
 
 namespace fs = std::filesystem;
@@ -21,15 +20,6 @@ std::string random_bytes(std::size_t size)
     std::string data(size, '\0');
     in.read(data.data(), static_cast<std::streamsize>(size));
     return data;
-}
-
-bool transfer_under_way(const std::string& dir)
-{
-    std::error_code ignored;
-    for (auto& entry : fs::directory_iterator(dir, ignored))
-        if (entry.path().filename().string().rfind(".big.bin.", 0) == 0)
-            return true;
-    return false;
 }
 
 }  // namespace
@@ -68,7 +58,7 @@ TEST(Abort, ClosingTheWindowDuringATransferKeepsTheServersCopyWhole)
     std::optional<x_window> window;
     bool transferring = wait_for([&] {
         window = probe.find_window("Quorvel");
-        return window && transfer_under_way(daemon.module_path + "/actual/docs");
+        return window && transfer_under_way(daemon.module_path + "/actual/docs", "big.bin");
     });
     if (!transferring || !window)
         kill(pid, SIGKILL);

@@ -4,90 +4,10 @@
 #include <filesystem>
 #include <regex>
 
-#include "harness.h"
-#include "rsync_daemon.h"
+#include "backup_fixture.h"
 #include "xprobe.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-virtual_display& shared_display()
-{
-    static virtual_display display;
-    return display;
-}
-
-std::vector<std::string> entries_below(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (!fs::is_directory(dir))
-        return names;
-    for (auto& e : fs::recursive_directory_iterator(dir))
-        names.push_back(fs::relative(e.path(), dir).string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A home directory, a server and sample directories for one test.
-struct backup_fixture {
-    temp_dir root;
-    std::string home = root.path + "/home";
-    std::string data = root.path + "/data";
-    rsync_daemon daemon;
-
-    explicit backup_fixture(const rsync_daemon_options& options = {})
-        : daemon(make_server_dir(root.path), options)
-    {
-        lay_out_home(home, {.config_text = std::nullopt});
-        fs::create_directories(daemon.module_path + "/actual");
-    }
-
-    static std::string make_server_dir(const std::string& root)
-    {
-        fs::create_directories(root + "/server");
-        return root + "/server";
-    }
-
-    std::string make_source(const std::string& name, std::map<std::string, std::string> files)
-    {
-        std::string dir = data + "/" + name;
-        fs::create_directories(dir);
-        for (auto& [file, text] : files) {
-            fs::create_directories(fs::path(dir + "/" + file).parent_path());
-            write_text_file(dir + "/" + file, text);
-        }
-        return dir;
-    }
-
-    void configure(const std::string& text)
-    {
-        write_text_file(home + "/config/" + current_user() + "/config.txt", text);
-    }
-
-    std::string server_defaults(const std::string& password = "s3cret-Pass")
-    {
-        return "[default]\nhost = " + daemon.address + "\nshare = backup\nlogin = backup\n"
-               "password = " + password + "\n";
-    }
-
-    run_result run_silent(std::map<std::string, std::string> env = {})
-    {
-        return run_quorvel(home, {.arguments = {"--silent"}, .display = shared_display().name,
-                                  .env = env, .timeout_seconds = 120});
-    }
-};
-
-std::vector<std::string> messages_matching(const std::vector<std::string>& log, const std::string& prefix)
-{
-    std::vector<std::string> found;
-    for (auto& line : log)
-        if (line.rfind(prefix, 0) == 0)
-            found.push_back(line);
-    return found;
-}
-
-}  // namespace
 
 TEST(Backup, DirectoriesArriveAndReplacedFilesKeepTheirOldVersions)
 {
@@ -135,10 +55,12 @@ TEST(Backup, DirectoriesArriveAndReplacedFilesKeepTheirOldVersions)
     EXPECT_FALSE(path_exists(f.daemon.module_path + "/backup/pics"));
 
     // The daemon password is in no file the program writes.
-    for (auto& name : entries_below(f.home + "/log"))
-        if (fs::is_regular_file(f.home + "/log/" + name))
+    for (auto& name : entries_below(f.home + "/log")) {
+        if (fs::is_regular_file(f.home + "/log/" + name)) {
             EXPECT_EQ(read_text_file(f.home + "/log/" + name).find("s3cret-Pass"), std::string::npos)
                 << name;
+        }
+    }
     EXPECT_EQ(first.error_output.find("s3cret-Pass"), std::string::npos);
 
     auto log = log_messages(f.home);
@@ -216,15 +138,6 @@ TEST(Backup, EachFaultIsReportedAndTheRunGoesOn)
 }
 
 namespace {
-
-// The fill colours of the box looks, and where a box's fill and frame can be read
-// without meeting its text.
-const pixel success_fill{230, 255, 230};
-const pixel error_fill{255, 230, 230};
-const pixel success_frame{128, 255, 128};
-const pixel error_frame{255, 128, 128};
-constexpr int first_box_y = 120;
-constexpr int box_step = 25;
 
 bool has_dark_pixels(const window_image& image, int y0, int y1)
 {

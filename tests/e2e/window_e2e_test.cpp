@@ -3,18 +3,14 @@
 // the runs that cannot get a window.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "backup_fixture.h"
 #include "xprobe.h"
 
 namespace {
@@ -27,51 +23,9 @@ const pixel separator_grey{32, 32, 32};
 // The library's font: every character is 8 pixels wide and 8 high.
 constexpr int glyph = 8;
 
-// A started program that is killed if the test stops before collecting it.
-struct started_program {
-    int pid = -1;
-    int stderr_fd = -1;
-    bool collected = false;
-    started_program(const std::string& home, const run_options& options)
-    {
-        pid = start_quorvel(home, options, &stderr_fd);
-    }
-    ~started_program()
-    {
-        if (!collected) {
-            kill(pid, SIGKILL);
-            wait_quorvel(pid, stderr_fd, 10);
-        }
-    }
-    run_result finish()
-    {
-        collected = true;
-        return wait_quorvel(pid, stderr_fd, 60);
-    }
-};
-
-// The x-extent of the pixels of one colour in rows [y0, y1); min_x > max_x when none.
-struct extent {
-    int min_x = INT_MAX;
-    int max_x = -1;
-    bool empty() const { return max_x < 0; }
-};
-
-extent ink(const window_image& image, int y0, int y1, const pixel& colour)
-{
-    extent e;
-    for (int y = y0; y < y1; ++y)
-        for (int x = 0; x < image.width; ++x)
-            if (image.at(x, y) == colour) {
-                e.min_x = std::min(e.min_x, x);
-                e.max_x = std::max(e.max_x, x);
-            }
-    return e;
-}
-
 // Text of n characters drawn from left: its ink starts in the first cell and ends in the
 // last one.
-void expect_text_at(const extent& e, int left, int characters, const std::string& what)
+void expect_text_at(const ink_extent& e, int left, int characters, const std::string& what)
 {
     ASSERT_FALSE(e.empty()) << what;
     EXPECT_GE(e.min_x, left) << what;
@@ -122,13 +76,20 @@ x_window wait_for_window(x_probe& probe)
     return window.value_or(x_window{});
 }
 
+// True once the header has cleared the window to white: a window is black until then,
+// and black reads as ink everywhere.
+bool cleared(const window_image& image)
+{
+    return image.at(599, 449) == white;
+}
+
 // Captures the window once the final prompt row at SCREEN_H - 20 shows text.
 window_image wait_for_final_prompt(x_probe& probe, const x_window& window)
 {
     window_image image;
     wait_for([&] {
         image = probe.capture(window.id);
-        return !ink(image, 430, 438, black).empty();
+        return cleared(image) && !ink(image, 430, 438, black).empty();
     });
     return image;
 }
@@ -181,7 +142,7 @@ TEST(Window, ShowsHeaderSummaryAndPromptThenEndsOnAKey)
     // Header text column at x = 191 + 25: title, version and the three maker lines.
     expect_text_at(ink(image, 10, 18, black), 216, 7, "title");
     for (int row : {20, 40, 50, 60}) {
-        extent line = ink(image, row, row + 8, black);
+        ink_extent line = ink(image, row, row + 8, black);
         ASSERT_FALSE(line.empty()) << row;
         EXPECT_GE(line.min_x, 216) << row;
         EXPECT_LT(line.min_x, 216 + glyph) << row;
@@ -273,7 +234,7 @@ TEST(Window, ShutdownNoticeGoesAboveTheSummary)
     window_image image;
     wait_for([&] {
         image = probe.capture(window.id);
-        return !ink(image, 150, 158, black).empty();
+        return cleared(image) && !ink(image, 150, 158, black).empty();
     });
     // "Will shutdown when finished..." at (13, 120); the summary moves to 120 + 15 + 15.
     expect_text_at(ink(image, 120, 128, black), 13, 30, "notice");

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -60,6 +61,18 @@ int channel(unsigned long value, unsigned long mask)
 }
 
 }  // namespace
+
+ink_extent ink(const window_image& image, int y0, int y1, const pixel& colour, int x0)
+{
+    ink_extent e;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < image.width; ++x)
+            if (image.at(x, y) == colour) {
+                e.min_x = std::min(e.min_x, x);
+                e.max_x = std::max(e.max_x, x);
+            }
+    return e;
+}
 
 pixel window_image::at(int x, int y) const
 {

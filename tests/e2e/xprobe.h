@@ -3,6 +3,7 @@
 // request a window manager sends for the close button.
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <ostream>
 #include <optional>
@@ -27,6 +28,16 @@ struct window_image {
     // The pixel at (x, y); outside the image, a pixel of -1s.
     pixel at(int x, int y) const;
 };
+
+// The x-extent of the pixels of one colour in rows [y0, y1); min_x > max_x when none.
+struct ink_extent {
+    int min_x = INT_MAX;
+    int max_x = -1;
+    bool empty() const { return max_x < 0; }
+};
+
+// Where the image has pixels of the colour in rows [y0, y1), from column x0 on.
+ink_extent ink(const window_image& image, int y0, int y1, const pixel& colour, int x0 = 0);
 
 struct x_window {
     unsigned long id = 0;

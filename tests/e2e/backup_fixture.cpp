@@ -1,0 +1,118 @@
+// Fixtures of the backup end-to-end tests.
+#include "backup_fixture.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+virtual_display& shared_display()
+{
+    static virtual_display display;
+    return display;
+}
+
+std::vector<std::string> entries_below(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (!fs::is_directory(dir))
+        return names;
+    for (auto& e : fs::recursive_directory_iterator(dir))
+        names.push_back(fs::relative(e.path(), dir).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> messages_matching(const std::vector<std::string>& log, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (auto& line : log)
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+bool transfer_under_way(const std::string& dir, const std::string& name)
+{
+    std::error_code ignored;
+    for (auto& entry : fs::directory_iterator(dir, ignored))
+        if (entry.path().filename().string().rfind("." + name + ".", 0) == 0)
+            return true;
+    return false;
+}
+
+void write_random_file(const std::string& path, std::uintmax_t size)
+{
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::vector<char> chunk(1 << 20);
+    for (std::uintmax_t left = size; left > 0;) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(left, chunk.size()));
+        random.read(chunk.data(), static_cast<std::streamsize>(n));
+        out.write(chunk.data(), static_cast<std::streamsize>(n));
+        left -= n;
+    }
+}
+
+backup_fixture::backup_fixture(const rsync_daemon_options& options)
+    : daemon(make_server_dir(root.path), options)
+{
+    lay_out_home(home, {.config_text = std::nullopt});
+    fs::create_directories(daemon.module_path + "/actual");
+}
+
+std::string backup_fixture::make_server_dir(const std::string& root)
+{
+    fs::create_directories(root + "/server");
+    return root + "/server";
+}
+
+std::string backup_fixture::make_source(const std::string& name, std::map<std::string, std::string> files)
+{
+    std::string dir = data + "/" + name;
+    fs::create_directories(dir);
+    for (auto& [file, text] : files) {
+        fs::create_directories(fs::path(dir + "/" + file).parent_path());
+        write_text_file(dir + "/" + file, text);
+    }
+    return dir;
+}
+
+void backup_fixture::configure(const std::string& text)
+{
+    write_text_file(home + "/config/" + current_user() + "/config.txt", text);
+}
+
+std::string backup_fixture::server_defaults(const std::string& password)
+{
+    return "[default]\nhost = " + daemon.address + "\nshare = backup\nlogin = backup\n"
+           "password = " + password + "\n";
+}
+
+run_result backup_fixture::run_silent(std::map<std::string, std::string> env)
+{
+    return run_quorvel(home, {.arguments = {"--silent"}, .display = shared_display().name,
+                              .env = env, .timeout_seconds = 120});
+}
+
+started_program::started_program(const std::string& home, const run_options& options)
+{
+    pid = start_quorvel(home, options, &stderr_fd);
+}
+
+started_program::~started_program()
+{
+    if (!collected) {
+        kill(pid, SIGKILL);
+        wait_quorvel(pid, stderr_fd, 10);
+    }
+}
+
+run_result started_program::finish()
+{
+    collected = true;
+    return wait_quorvel(pid, stderr_fd, 60);
+}

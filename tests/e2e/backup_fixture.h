@@ -1,0 +1,74 @@
+// Shared fixtures of the end-to-end tests that back up through a real rsync daemon: a
+// home with its server and sample directories, the looks of the status boxes, a display
+// for the window, and a program started in the background.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "rsync_daemon.h"
+#include "xprobe.h"
+
+// The fill and frame colours of the box looks, and where the boxes stand in the window:
+// the first at y = 120 below the header, each next one 25 pixels lower.
+const pixel success_fill{230, 255, 230};
+const pixel error_fill{255, 230, 230};
+const pixel warning_fill{255, 255, 230};
+const pixel success_frame{128, 255, 128};
+const pixel error_frame{255, 128, 128};
+constexpr int first_box_y = 120;
+constexpr int box_step = 25;
+
+// One virtual display for all the tests of a test process.
+virtual_display& shared_display();
+
+// The paths below dir, relative to it and sorted; none when dir is not a directory.
+std::vector<std::string> entries_below(const std::string& dir);
+
+// The log messages that begin with prefix, in order.
+std::vector<std::string> messages_matching(const std::vector<std::string>& log,
+                                           const std::string& prefix);
+
+// True while rsync writes the file name into dir: its temporary ".<name>.XXXXXX" is there.
+bool transfer_under_way(const std::string& dir, const std::string& name);
+
+// Fills the file with size bytes that no compression shrinks, so that rsync takes its time.
+void write_random_file(const std::string& path, std::uintmax_t size);
+
+// A home directory, a server and sample directories for one test.
+struct backup_fixture {
+    temp_dir root;
+    std::string home = root.path + "/home";
+    std::string data = root.path + "/data";
+    rsync_daemon daemon;
+
+    explicit backup_fixture(const rsync_daemon_options& options = {});
+
+    static std::string make_server_dir(const std::string& root);
+
+    // Makes data/<name> holding the files (relative path -> contents); returns its path.
+    std::string make_source(const std::string& name, std::map<std::string, std::string> files);
+
+    // Writes the configuration file of the current user.
+    void configure(const std::string& text);
+
+    // The [default] section naming the fixture's daemon, its module and user.
+    std::string server_defaults(const std::string& password = "s3cret-Pass");
+
+    run_result run_silent(std::map<std::string, std::string> env = {});
+};
+
+// A started program that is killed if the test stops before collecting it.
+struct started_program {
+    int pid = -1;
+    int stderr_fd = -1;
+    bool collected = false;
+    started_program(const std::string& home, const run_options& options);
+    ~started_program();
+    started_program(const started_program&) = delete;
+    started_program& operator=(const started_program&) = delete;
+    run_result finish();
+};
