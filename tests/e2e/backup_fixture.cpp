@@ -9,12 +9,6 @@
 
 namespace fs = std::filesystem;
 
-virtual_display& shared_display()
-{
-    static virtual_display display;
-    return display;
-}
-
 std::vector<std::string> entries_below(const std::string& dir)
 {
     std::vector<std::string> names;
@@ -96,23 +90,4 @@ run_result backup_fixture::run_silent(std::map<std::string, std::string> env)
 {
     return run_quorvel(home, {.arguments = {"--silent"}, .display = shared_display().name,
                               .env = env, .timeout_seconds = 120});
-}
-
-started_program::started_program(const std::string& home, const run_options& options)
-{
-    pid = start_quorvel(home, options, &stderr_fd);
-}
-
-started_program::~started_program()
-{
-    if (!collected) {
-        kill(pid, SIGKILL);
-        wait_quorvel(pid, stderr_fd, 10);
-    }
-}
-
-run_result started_program::finish()
-{
-    collected = true;
-    return wait_quorvel(pid, stderr_fd, 60);
 }

@@ -1,6 +1,5 @@
 // Shared fixtures of the end-to-end tests that back up through a real rsync daemon: a
-// home with its server and sample directories, the looks of the status boxes, a display
-// for the window, and a program started in the background.
+// home with its server and sample directories, and the looks of the status boxes.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +20,6 @@ const pixel success_frame{128, 255, 128};
 const pixel error_frame{255, 128, 128};
 constexpr int first_box_y = 120;
 constexpr int box_step = 25;
-
-// One virtual display for all the tests of a test process.
-virtual_display& shared_display();
 
 // The paths below dir, relative to it and sorted; none when dir is not a directory.
 std::vector<std::string> entries_below(const std::string& dir);
@@ -59,16 +55,4 @@ struct backup_fixture {
     std::string server_defaults(const std::string& password = "s3cret-Pass");
 
     run_result run_silent(std::map<std::string, std::string> env = {});
-};
-
-// A started program that is killed if the test stops before collecting it.
-struct started_program {
-    int pid = -1;
-    int stderr_fd = -1;
-    bool collected = false;
-    started_program(const std::string& home, const run_options& options);
-    ~started_program();
-    started_program(const started_program&) = delete;
-    started_program& operator=(const started_program&) = delete;
-    run_result finish();
 };

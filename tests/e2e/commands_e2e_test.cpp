@@ -2,8 +2,6 @@
 // environment they see, and the question after a failed command.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <filesystem>
 
 #include "harness.h"
@@ -12,12 +10,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-virtual_display& shared_display()
-{
-    static virtual_display display;
-    return display;
-}
 
 const char* const question_text =
     "Executing command \"no-such-program --flag\" failed.\nDo you want to continue with the "
@@ -52,6 +44,25 @@ struct commands_home {
     std::string order() { return read_text_file(home + "/order.txt"); }
     std::string dialog_calls() { return read_text_file(stand_in + "/calls.txt"); }
 };
+
+
+// Runs the program with its window and closes the window once the application log's
+// last line begins with the prefix.
+run_result run_until_last_log_line(commands_home& h, const std::string& prefix)
+{
+    started_program program(h.home, {.display = shared_display().name, .path_prefix = h.stand_in});
+    x_probe probe(shared_display().name);
+    std::optional<x_window> window;
+    bool reached = wait_for([&] {
+        auto log = log_messages(h.home);
+        window = probe.find_window("Quorvel");
+        return window && !log.empty() && log.back().rfind(prefix, 0) == 0;
+    });
+    EXPECT_TRUE(reached) << prefix;
+    if (reached)
+        probe.request_close(window->id);
+    return program.finish();
+}
 
 }  // namespace
 
@@ -118,22 +129,7 @@ TEST(Commands, FailedCommandEndsTheRunUnlessTheUserGoesOn)
         SCOPED_TRACE("answered Yes");
         commands_home h(config);
         h.answer_dialogs_with(0);
-        int stderr_fd = -1;
-        int pid = start_quorvel(h.home, {.display = shared_display().name, .path_prefix = h.stand_in},
-                                &stderr_fd);
-        x_probe probe(shared_display().name);
-        std::optional<x_window> window;
-        bool waiting = wait_for([&] {
-            auto log = log_messages(h.home);
-            window = probe.find_window("Quorvel");
-            return window && !log.empty() && log.back().rfind("Trying directory: /", 0) == 0;
-        });
-        EXPECT_TRUE(waiting);
-        if (window)
-            probe.request_close(window->id);
-        else
-            kill(pid, SIGKILL);
-        run_result r = wait_quorvel(pid, stderr_fd, 30);
+        run_result r = run_until_last_log_line(h, "Trying directory: /");
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(h.order(), "[before]\n[after]\n");
     }
@@ -143,18 +139,7 @@ TEST(Commands, ClosingTheWindowStopsARunningCommandWithoutAQuestion)
 {
     commands_home h("[prerun]\ncmd0 = sleep 60\ncmd1 = record.sh after\n");
     h.answer_dialogs_with(0);
-    int stderr_fd = -1;
-    int pid = start_quorvel(h.home, {.display = shared_display().name, .path_prefix = h.stand_in},
-                            &stderr_fd);
-    x_probe probe(shared_display().name);
-    std::optional<x_window> window;
-    ASSERT_TRUE(wait_for([&] {
-        auto log = log_messages(h.home);
-        window = probe.find_window("Quorvel");
-        return window && !log.empty() && log.back().rfind("Command: sleep", 0) == 0;
-    }));
-    probe.request_close(window->id);
-    run_result r = wait_quorvel(pid, stderr_fd, 30);
+    run_result r = run_until_last_log_line(h, "Command: sleep");
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.error_output, "User abort.\n");
     EXPECT_FALSE(path_exists(h.home + "/order.txt"));

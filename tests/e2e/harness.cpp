@@ -24,6 +24,15 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
+std::vector<char*> pointers_of(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 temp_dir::temp_dir()
 {
     std::string pattern = (fs::temp_directory_path() / "quorvel-test-XXXXXX").string();
@@ -101,10 +110,7 @@ virtual_display::virtual_display(int depth, int width, int height)
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     std::vector<std::string> args = {"Xvfb", "-displayfd", fd_text, "-screen", "0", screen,
                                      "-nolisten", "tcp", "-noreset"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointers_of(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -138,6 +144,12 @@ virtual_display::~virtual_display()
     }
 }
 
+virtual_display& shared_display()
+{
+    static virtual_display display;
+    return display;
+}
+
 int start_quorvel(const std::string& home, const run_options& options, int* stderr_fd)
 {
     std::map<std::string, std::string> env;
@@ -159,18 +171,12 @@ int start_quorvel(const std::string& home, const run_options& options, int* stde
     std::vector<std::string> env_strings;
     for (auto& [k, v] : env)
         env_strings.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& s : env_strings)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = pointers_of(env_strings);
 
     std::string binary = options.binary.empty() ? QUORVEL_BINARY : options.binary;
     std::vector<std::string> args = {binary};
     args.insert(args.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointers_of(args);
 
     int err[2];
     if (pipe2(err, O_CLOEXEC) != 0)
@@ -260,4 +266,23 @@ bool log_lines_well_formed(const std::string& home)
         if (line != std::string(67, '*') && !std::regex_match(line, stamped))
             return false;
     return true;
+}
+
+started_program::started_program(const std::string& home, const run_options& options)
+{
+    pid = start_quorvel(home, options, &stderr_fd);
+}
+
+started_program::~started_program()
+{
+    if (!collected) {
+        kill(pid, SIGKILL);
+        wait_quorvel(pid, stderr_fd, 10);
+    }
+}
+
+run_result started_program::finish()
+{
+    collected = true;
+    return wait_quorvel(pid, stderr_fd, 60);
 }

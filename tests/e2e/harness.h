@@ -41,6 +41,9 @@ struct virtual_display {
     int pid = -1;
 };
 
+// One virtual display (depth 24) for all the tests of a test process.
+virtual_display& shared_display();
+
 struct run_result {
     int exit_code = -1;       // the process exit code, or 128 + signal
     std::string error_output; // everything written to standard error
@@ -77,5 +80,21 @@ std::vector<std::string> log_messages(const std::string& home);
 // True when every line of the application log is the banner or a stamped line.
 bool log_lines_well_formed(const std::string& home);
 
+// The null-terminated pointer array that exec-style calls take; points into texts, which
+// must outlive it.
+std::vector<char*> pointers_of(std::vector<std::string>& texts);
+
 // Writes an executable script.
 void write_script(const std::string& path, const std::string& text);
+
+// A started program that is killed if the test stops before collecting it.
+struct started_program {
+    int pid = -1;
+    int stderr_fd = -1;
+    bool collected = false;
+    started_program(const std::string& home, const run_options& options);
+    ~started_program();
+    started_program(const started_program&) = delete;
+    started_program& operator=(const started_program&) = delete;
+    run_result finish();
+};

@@ -79,10 +79,7 @@ rsync_daemon::rsync_daemon(const std::string& dir, const rsync_daemon_options& o
         std::string candidate = unused_loopback_address();
         std::vector<std::string> args = {"rsync", "--daemon", "--no-detach", "--config=" + conf,
                                          "--address=" + candidate, "--port=873"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
+        std::vector<char*> argv = pointers_of(args);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

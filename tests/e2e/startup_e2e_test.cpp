@@ -24,12 +24,6 @@ std::string dialog_stand_in(const std::string& dir)
     return dir;
 }
 
-virtual_display& shared_display()
-{
-    static virtual_display display;
-    return display;
-}
-
 std::string user_dir(const std::string& home)
 {
     return home + "/config/" + current_user();
