@@ -141,8 +141,10 @@ TEST(ShutdownCountdown, EndsInThePowerOffRequest)
         x_probe probe(accepted_display.name);
         std::optional<x_window> window = wait_for_window(probe);
         ASSERT_TRUE(window);
-        // "Will shutdown when finished...": 30 characters from the left margin.
-        extent notice = text_at_left_margin(probe.capture(window->id));
+        // "Will shutdown when finished...": 30 characters from the left margin, once the
+        // header has been painted over the new window's black.
+        extent notice;
+        wait_for([&] { return (notice = text_at_left_margin(probe.capture(window->id))).rows >= 5; });
         EXPECT_GE(notice.rows, 5);
         EXPECT_GT(notice.right, 13 + 29 * 8);
         EXPECT_LT(notice.right, 13 + 30 * 8);
