@@ -1,6 +1,8 @@
 // The text conversions of local paths into rsync's path forms.
 #include "exec/drive_path.h"
 
+#include "platform/text.h"
+
 namespace {
 
 bool is_separator(char c)
@@ -8,22 +10,11 @@ bool is_separator(char c)
     return c == '/' || c == '\\';
 }
 
-// Appends "/" + component for every non-empty component of text[from..], split at the
-// characters for which is_split is true.
-template <typename Split>
-void append_components(const std::string& text, std::size_t from, Split is_split,
-                       std::string& out)
+// Appends "/" + component for every non-empty component of the text.
+void append_components(const std::string& text, const char* separators, std::string& out)
 {
-    std::size_t i = from;
-    while (i < text.size()) {
-        while (i < text.size() && is_split(text[i]))
-            ++i;
-        std::size_t start = i;
-        while (i < text.size() && !is_split(text[i]))
-            ++i;
-        if (i > start)
-            out.append("/").append(text, start, i - start);
-    }
+    for (const std::string& component : split_nonempty(text, separators))
+        out.append("/").append(component);
 }
 
 }  // namespace
@@ -42,7 +33,7 @@ int to_cygdrive_path(const std::string& input, bool trailing_separator, std::str
     if (drive >= 'A' && drive <= 'Z')
         drive = static_cast<char>(drive - 'A' + 'a');
     out.push_back(drive);
-    append_components(input, 3, is_separator, out);
+    append_components(input.substr(3), "/\\", out);
     if (trailing_separator)
         out.push_back('/');
     return 0;
@@ -59,7 +50,7 @@ int to_posix_rsync_path(const std::string& input, bool trailing_separator, std::
         return drive_path_refused;
 
     // A backslash is an ordinary file-name character here, not a separator.
-    append_components(input, 0, [](char c) { return c == '/'; }, out);
+    append_components(input, "/", out);
     if (out.empty() || trailing_separator)
         out.push_back('/');
     return 0;

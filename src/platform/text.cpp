@@ -29,6 +29,18 @@ std::string format_cut(std::size_t max_bytes, const char* format, ...)
     return text;
 }
 
+std::vector<std::string> split_nonempty(const std::string& text, const std::string& separators)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = text.find_first_not_of(separators);
+    while (start != std::string::npos) {
+        std::size_t end = text.find_first_of(separators, start);
+        pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? end : text.find_first_not_of(separators, end);
+    }
+    return pieces;
+}
+
 bool equals_ignoring_ascii_case(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())

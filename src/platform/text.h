@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Longest formatted message the program keeps (its 4096-byte buffers less the terminator).
 constexpr std::size_t max_message_bytes = 4095;
@@ -14,6 +15,10 @@ constexpr std::size_t max_message_bytes = 4095;
 std::string format_cut(std::size_t max_bytes, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 std::string vformat_cut(std::size_t max_bytes, const char* format, va_list args);
+
+// The pieces of text between runs of the separator characters, in order; empty pieces
+// (from leading, trailing or repeated separators) are dropped.
+std::vector<std::string> split_nonempty(const std::string& text, const std::string& separators);
 
 // True when the texts are equal once ASCII letters are folded to one case; other bytes
 // must match exactly.

@@ -43,3 +43,13 @@ TEST(Utf8Wide, MalformedInputBecomesReplacementCharacters)
         EXPECT_EQ(*utf8_to_wide(c.input), c.expected) << c.input;
     EXPECT_EQ(*wide_to_utf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
 }
+
+TEST(SplitNonempty, RunsOfSeparatorsAndEndsGiveNoEmptyPieces)
+{
+    using pieces = std::vector<std::string>;
+    EXPECT_EQ(split_nonempty("a,b;c", ",;"), (pieces{"a", "b", "c"}));
+    EXPECT_EQ(split_nonempty(",,a;; b ,", ",; "), (pieces{"a", "b"}));
+    EXPECT_EQ(split_nonempty("", ","), pieces{});
+    EXPECT_EQ(split_nonempty(";;;", ";"), pieces{});
+    EXPECT_EQ(split_nonempty("whole", ","), pieces{"whole"});
+}

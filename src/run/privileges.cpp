@@ -2,6 +2,7 @@
 #include "run/privileges.h"
 
 #include "platform/app_log.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -16,28 +17,11 @@ constexpr privilege_name privilege_names[] = {
     {"SeShutdownPrivilege", process_right::shut_down},
 };
 
-bool is_separator(char c)
-{
-    return c == ',' || c == ';' || c == ' ';
-}
-
 }  // namespace
 
 std::vector<std::string> split_privilege_list(const std::string& list)
 {
-    std::vector<std::string> names;
-    std::string name;
-    for (char c : list) {
-        if (!is_separator(c)) {
-            name += c;
-        } else if (!name.empty()) {
-            names.push_back(name);
-            name.clear();
-        }
-    }
-    if (!name.empty())
-        names.push_back(name);
-    return names;
+    return split_nonempty(list, ",; ");
 }
 
 std::optional<process_right> look_up_privilege(const std::string& name)
