@@ -6,6 +6,7 @@
 
 #include "backup_fixture.h"
 #include "xprobe.h"
+#include "xprobe_text.h"
 
 namespace fs = std::filesystem;
 
@@ -172,22 +173,25 @@ TEST(Backup, BoxesShowEachOutcomeAndTheSummaryCountsThem)
     ASSERT_TRUE(drawn);
     window_image image = probe.capture(window->id);
     struct {
-        const char* label;
+        std::string label;
         pixel fill, frame;
-    } boxes[] = {{"nohost", error_fill, error_frame},
-                 {"good", success_fill, success_frame},
-                 {"missing", error_fill, error_frame},
-                 {"wrongpw", error_fill, error_frame}};
+        std::string outcome;
+    } boxes[] = {{"nohost", error_fill, error_frame, "Host entry is missing from config file!"},
+                 {"good", success_fill, success_frame, "Success"},
+                 {"missing", error_fill, error_frame, "Bad directory"},
+                 {"wrongpw", error_fill, error_frame, "Error starting client-server protocol"}};
     int y = first_box_y;
     for (auto& box : boxes) {
         SCOPED_TRACE(box.label);
         EXPECT_EQ(image.at(588, y + 15), box.fill);
         EXPECT_EQ(image.at(10, y + 8), box.frame);
         EXPECT_EQ(image.at(590, y + 8), box.frame);
+        EXPECT_EQ(read_text_at(image, 13, y, text_black), "Entry " + box.label);
+        EXPECT_EQ(read_text_at(image, 13, y + 10, text_black), box.outcome);
         y += box_step;
     }
     // The summary sits 15 pixels below the last box's line.
-    EXPECT_TRUE(has_dark_pixels(image, y + 15, y + 23));
+    EXPECT_EQ(read_text(image, y + 15, text_black), "Finished. 1 succeeded, 3 failed.");
     EXPECT_FALSE(has_dark_pixels(image, y + 25, 420));
 
     probe.request_close(window->id);

@@ -12,6 +12,7 @@
 
 #include "backup_fixture.h"
 #include "xprobe.h"
+#include "xprobe_text.h"
 
 namespace {
 
@@ -159,6 +160,9 @@ TEST(Window, ShowsHeaderSummaryAndPromptThenEndsOnAKey)
     // "Press any key to exit..." at 450 - 20.
     expect_text_at(ink(image, 135, 143, black), 300 - 32 * glyph / 2, 32, "summary");
     expect_text_at(ink(image, 430, 438, black), 300 - 24 * glyph / 2, 24, "prompt");
+    EXPECT_EQ(read_text(image, 135, black), "Finished. 0 succeeded, 0 failed.");
+    EXPECT_EQ(read_text(image, 430, black), "Press any key to exit...");
+    EXPECT_EQ(read_text_at(image, 216, 10, black), "Quorvel");
 
     press_key(display.name, window);
     run_result result = program.finish();
@@ -240,6 +244,8 @@ TEST(Window, ShutdownNoticeGoesAboveTheSummary)
     expect_text_at(ink(image, 120, 128, black), 13, 30, "notice");
     EXPECT_TRUE(ink(image, 135, 143, black).empty());
     expect_text_at(ink(image, 150, 158, black), 300 - 32 * glyph / 2, 32, "summary");
+    EXPECT_EQ(read_text_at(image, 13, 120, black), "Will shutdown when finished...");
+    EXPECT_EQ(read_text(image, 150, black), "Finished. 0 succeeded, 0 failed.");
 
     probe.request_close(window.id);
     EXPECT_EQ(program.finish().exit_code, 3);
@@ -333,20 +339,20 @@ TEST(Window, StatusBoxesShowTheirLooksOutcomesAndShortenedPaths)
         int y;
         pixel frame;
         pixel fill;
-        int outcome_characters;  // "Working...", the table's text or "Errorcode %d"
+        std::string outcome;  // "Working...", the table's text or "Errorcode %d"
     };
     const pixel grey_frame{200, 200, 200}, red_frame{255, 128, 128}, yellow_frame{255, 255, 128};
     const pixel red_fill{255, 230, 230}, yellow_fill{255, 255, 230}, green_fill{230, 255, 230};
     const look_row rows[] = {
-        {120, grey_frame, white, 10},          // -1: "Working..."
-        {145, green_frame, green_fill, 7},     // 0: "Success"
-        {170, red_frame, red_fill, 21},        // 1: "Syntax or usage error"
-        {195, yellow_frame, yellow_fill, 29},  // 23: "Partial transfer due to error"
-        {220, yellow_frame, yellow_fill, 12},  // 99: "Errorcode 99"
-        {245, red_frame, red_fill, 13},        // 500: "Bad directory"
-        {270, grey_frame, white, 10},          // -7: "Working..."
-        {295, yellow_frame, yellow_fill, 11},  // 7: "Errorcode 7"
-        {320, yellow_frame, yellow_fill, 14},  // 1000: "Errorcode 1000"
+        {120, grey_frame, white, "Working..."},
+        {145, green_frame, green_fill, "Success"},
+        {170, red_frame, red_fill, "Syntax or usage error"},
+        {195, yellow_frame, yellow_fill, "Partial transfer due to error"},
+        {220, yellow_frame, yellow_fill, "Errorcode 99"},
+        {245, red_frame, red_fill, "Bad directory"},
+        {270, grey_frame, white, "Working..."},
+        {295, yellow_frame, yellow_fill, "Errorcode 7"},
+        {320, yellow_frame, yellow_fill, "Errorcode 1000"},
     };
     for (const look_row& row : rows) {
         const int y = row.y;
@@ -357,13 +363,18 @@ TEST(Window, StatusBoxesShowTheirLooksOutcomesAndShortenedPaths)
         EXPECT_EQ(image.at(9, y - 3), white) << y;
         EXPECT_EQ(image.at(591, y + 19), white) << y;
         EXPECT_EQ(image.at(300, y + 20), white) << y;  // the gap between boxes
-        expect_text_at(ink(image, y + 10, y + 18, black), 13, row.outcome_characters,
-                       "outcome at " + std::to_string(y));
+        expect_text_at(ink(image, y + 10, y + 18, black), 13,
+                       static_cast<int>(row.outcome.size()), "outcome at " + std::to_string(y));
+        EXPECT_EQ(read_text_at(image, 13, y + 10, black), row.outcome) << y;
     }
 
     // "Entry docs " (its last character a blank) and the whole path at the right edge.
     expect_text_at(ink(image, 120, 128, black), 13, 10, "entry text");
     expect_text_at(ink(image, 120, 128, path_grey), 600 - 13 - 20 * glyph, 20, "whole path");
+    EXPECT_EQ(read_text_at(image, 13, 120, black), "Entry docs");
+    EXPECT_EQ(read_text(image, 120, path_grey), "/home/joe/Documents/");
+    EXPECT_EQ(read_text_at(image, 13, 170, black), "Entry Fotky ščťž");
+    EXPECT_EQ(read_text(image, 145, path_grey).substr(0, 3), "...");
     // "Entry x ": room 486 pixels, so a 60-character tail at 107 with "..." before it.
     expect_text_at(ink(image, 145, 153, path_grey), 600 - 13 - 60 * glyph - 3 * glyph, 63,
                    "cut path");
