@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d_%02d%02d%02d/", start.year, start.month,
                       start.day, start.hour, start.minute, start.second);
         expected.push_back("--backup");
-        expected.push_back("--backup-dir=" + job.hostpath + "/backup/" + job.label + "/" + stamp);
+        // Always absolute in the module, so never read from the destination.
+        const std::string in_module =
+            job.hostpath.empty() || job.hostpath[0] == '/' ? job.hostpath : "/" + job.hostpath;
+        expected.push_back("--backup-dir=" + in_module + "/backup/" + job.label + "/" + stamp);
     }
     expected.push_back(job.source);
     expected.push_back((job.login.empty() ? "" : job.login + "@") + job.host + "::" + job.share +

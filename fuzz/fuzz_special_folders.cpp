@@ -32,10 +32,9 @@ void set_user_dirs(const std::string& text)
     user_dirs_written = text;
 }
 
-std::string without_quotes(std::string text)
+std::string without_double_quotes(std::string text)
 {
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '"' || c == '\''; }),
-               text.end());
+    text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
     return text;
 }
 
@@ -46,14 +45,16 @@ void check_expansion(const std::string& path, bool known_folders)
     require(result == 0 || result == 2, "the expansion succeeds or names an unresolved folder");
     require(out == with_fixed_separators(out), "separators are the platform's");
     if (path.find('%') == std::string::npos)
-        require(result == 0 && out == with_fixed_separators(without_quotes(path)),
-                "without names the path loses only its quotes");
+        require(result == 0 && out == with_fixed_separators(without_double_quotes(path)),
+                "without names the path loses only its double quotes");
     const std::size_t percents = static_cast<std::size_t>(std::count(path.begin(), path.end(), '%'));
     require(out.size() <= path.size() + 130 * percents, "each name gives at most 260 bytes");
     if (!known_folders)
         return;
-    // The folders themselves hold no quote or percent sign here.
-    require(out.find_first_of("\"'%") == std::string::npos, "no quote or percent sign remains");
+    // The folders themselves hold no quote or percent sign here: a percent sign left is
+    // the one that never closed, kept as written with the rest of the path.
+    require(out.find('"') == std::string::npos, "no double quote remains");
+    require(std::count(out.begin(), out.end(), '%') <= 1, "at most the unclosed percent sign remains");
     if (result == 0) {
         std::string again;
         require(expand_special_folders(out, again) == 0 && again == out, "expansion is stable");

@@ -59,7 +59,9 @@ int expand_special_folders(const std::string& path, std::string& out)
             out += folder;
             in_name = false;
             name.clear();
-        } else if (c == '"' || c == '\'') {
+        } else if (c == '"') {
+            // No path can hold a double quote on Windows; apostrophes are common in folder
+            // names and are kept.
             continue;
         } else if (in_name) {
             name.push_back(c);
@@ -67,6 +69,10 @@ int expand_special_folders(const std::string& path, std::string& out)
             out.push_back(c);
         }
     }
+    // A % that never closes opened no name: it and the rest of the path are literal
+    // (C:\Sales\100% done).
+    if (result == 0 && in_name)
+        out += "%" + name;
     fix_separators(out);
     return result;
 }

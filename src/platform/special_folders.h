@@ -13,10 +13,11 @@ void fill_folder_table();
 // path is longer than 260 bytes.
 int lookup_special_folder(const std::string& name, std::string& out);
 
-// Replaces every %name% in the path by its folder, drops ' and " characters and turns
-// separators into the platform's. 0 on success; 2 when a name does not resolve (out
-// then holds the text built so far and must not be used). A name longer than 259
-// bytes resolves to nothing; a % without a partner drops the rest of the path.
+// Replaces every %name% in the path by its folder, drops " characters (apostrophes
+// stay) and turns separators into the platform's. 0 on success; 2 when a name does not
+// resolve (out then holds the text built so far and must not be used). A name longer
+// than 259 bytes resolves to nothing; a % without a partner is kept, with the rest of
+// the path, as written.
 int expand_special_folders(const std::string& path, std::string& out);
 
 // The kinds of folder, numbered as the Windows shell numbers them.

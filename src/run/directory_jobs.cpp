@@ -1,6 +1,7 @@
 // The directory jobs of a run.
 #include "run/directory_jobs.h"
 
+#include <set>
 #include <string>
 
 #include "exec/rsync_path.h"
@@ -10,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/special_folders.h"
 #include "run/config.h"
+#include "run/destinations.h"
 #include "run/rsync_arguments.h"
 #include "run/run_state.h"
 #include "screen/status_line.h"
@@ -37,6 +39,9 @@ void report_without_run(const std::string& shown_path, const std::string& label,
 void run_directory_jobs()
 {
     const server_defaults& defaults = the_run.defaults;
+    // The server folders claimed so far in this run: rsync mirrors with --delete, so a
+    // second directory mirroring into the same folder would delete the first one's copy.
+    std::set<std::string> claimed_destinations;
     for (int index = 0; index < directory_sections; ++index) {
         std::string section = "dir" + std::to_string(index);
         std::string path = config_value(section, "path", "");
@@ -59,6 +64,19 @@ void run_directory_jobs()
         set_env_utf8("RSYNC_PASSWORD", password);
         log_line("Trying directory: %s", local_path.c_str());
 
+        // A label that would not name a folder of its own below actual/ would mirror into
+        // (and delete from) other directories' copies, or outside actual/ altogether.
+        if (!label_is_safe(label)) {
+            report_without_run(local_path, label, outcome_bad_label);
+            if (aborted())
+                return;
+            continue;
+        }
+        // The first directory to name a folder claims it, whether or not it can run today,
+        // so the same directory keeps the folder from run to run.
+        bool used_twice = !job.host.empty() && !job.share.empty() &&
+                          !claimed_destinations.insert(destination_key(job)).second;
+
         // A directory that is missing, or that rsync cannot be given as a local path,
         // is a bad directory: rsync never starts with anything but the directory itself.
         std::string source;
@@ -73,6 +91,12 @@ void run_directory_jobs()
         if (job.host.empty() || job.share.empty()) {
             report_without_run(source, label,
                                job.host.empty() ? outcome_host_missing : outcome_share_missing);
+            continue;
+        }
+        if (used_twice) {
+            report_without_run(source, label, outcome_label_used_twice);
+            if (aborted())
+                return;
             continue;
         }
 

@@ -43,6 +43,17 @@ std::string rsync_log_name(const std::string& log_dir, const std::string& label,
     return log_dir + "/" + label + date;
 }
 
+std::string backup_folder(const std::string& hostpath, const std::string& label,
+                          const utc_time& start)
+{
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d_%02d%02d%02d/", start.year, start.month,
+                  start.day, start.hour, start.minute, start.second);
+    // A hostpath written without its leading slash gets one; any other stays as written.
+    std::string in_module = hostpath.empty() || hostpath.front() == '/' ? hostpath : "/" + hostpath;
+    return in_module + "/backup/" + label + "/" + stamp;
+}
+
 bool backup_enabled(const std::string& value)
 {
     return equals_ignoring_ascii_case(value, "true");
@@ -52,13 +63,8 @@ std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time&
 {
     std::string text = rsync_fixed_options;
     text += " --log-file=" + quote_argument(job.log_file);
-    if (job.keep_backups) {
-        char stamp[64];
-        std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d_%02d%02d%02d/", start.year, start.month,
-                      start.day, start.hour, start.minute, start.second);
-        text += " --backup " +
-                quote_if_needed("--backup-dir=" + job.hostpath + "/backup/" + job.label + "/" + stamp);
-    }
+    if (job.keep_backups)
+        text += " --backup " + quote_if_needed("--backup-dir=" + backup_folder(job.hostpath, job.label, start));
     text += " " + quote_argument(job.source) + " ";
     std::string destination;
     if (!job.login.empty())

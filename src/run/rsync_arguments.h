@@ -9,9 +9,15 @@
 // The options every run passes. Interrupted transfers keep their partial data in a
 // hidden directory on the server, so the last good copy of a file is never replaced by
 // a truncated one.
+// The two limits are rsync's own, so that a server that never answers cannot hold up the
+// run (a silent or --shutdown run above all) and the directories after it: a daemon that
+// does not take the connection within 60 s ends rsync with code 35, and ten minutes
+// without any data moving end it with code 30. rsync sends keep-alives while it works, so
+// a slow transfer is never cut. Only --timeout ends a connection that was accepted and
+// then never answered (after about one and a half times the limit).
 constexpr const char* rsync_fixed_options =
     "-avzix --partial-dir=.rsync-partial --compress-level=9 --force --stats --delete "
-    "--delete-excluded --delete-after";
+    "--delete-excluded --delete-after --contimeout=60 --timeout=600";
 
 // Longest argument text the program hands to rsync (a 4096-byte buffer less the
 // terminator); a longer one is refused, never cut.
@@ -44,6 +50,12 @@ std::string rsync_log_name(const std::string& log_dir, const std::string& label,
 // The full argument text. Values without blanks or quotes are inserted as they are;
 // a piece holding one is quoted so it stays one argument.
 std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time& start);
+
+// The dated backup folder "/<hostpath>/backup/<label>/YYYY-MM-DD_hhmmss/" of the run
+// start. Always absolute in the module: rsync reads a relative one from the destination,
+// which would put the kept files inside the mirror itself.
+std::string backup_folder(const std::string& hostpath, const std::string& label,
+                          const utc_time& start);
 
 // True when the backup value switches dated backups on.
 bool backup_enabled(const std::string& value);

@@ -50,6 +50,36 @@ TEST(RsyncArguments, FixedOptionsKeepTheLastGoodCopyOnInterruption)
     EXPECT_NE(fixed.find("--delete --delete-excluded --delete-after"), std::string::npos);
 }
 
+TEST(RsyncArguments, RsyncEndsOnItsOwnWhenTheServerNeverAnswers)
+{
+    std::string fixed = rsync_fixed_options;
+    EXPECT_NE(fixed.find(" --contimeout=60 "), std::string::npos);
+    EXPECT_TRUE(fixed.ends_with(" --timeout=600")) << fixed;
+}
+
+TEST(RsyncArguments, BackupFolderIsAlwaysAbsoluteInTheModule)
+{
+    const std::pair<std::string, std::string> rows[] = {
+        {"/ann", "/ann/backup/projects/2008-03-07_090501/"},
+        {"ann", "/ann/backup/projects/2008-03-07_090501/"},
+        {"ann/sub/", "/ann/sub//backup/projects/2008-03-07_090501/"},
+        {"//ann", "//ann/backup/projects/2008-03-07_090501/"},
+        {"", "/backup/projects/2008-03-07_090501/"},
+    };
+    for (auto& [hostpath, folder] : rows)
+        EXPECT_EQ(backup_folder(hostpath, "projects", start), folder) << hostpath;
+
+    rsync_job_settings job = plain_job();
+    job.share = "homes/";
+    job.hostpath = "ann";
+    job.keep_backups = true;
+    std::string fixed = rsync_fixed_options;
+    EXPECT_EQ(build_rsync_arguments(job, start),
+              fixed + " --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
+                      " --backup --backup-dir=/ann/backup/projects/2008-03-07_090501/"
+                      " \"/home/ann/Documents/Projects/\" ann@backup.example::homes/ann/actual/projects/");
+}
+
 TEST(RsyncArguments, PiecesWithBlanksOrQuotesStayOneArgument)
 {
     rsync_job_settings job = plain_job();

@@ -35,6 +35,8 @@ const std::map<int, outcome_entry> outcome_table = {
     {outcome_bad_directory, {"Bad directory", severity_error}},
     {outcome_host_missing, {"Host entry is missing from config file!", severity_error}},
     {outcome_share_missing, {"Share entry is missing from config file!", severity_error}},
+    {outcome_bad_label, {"Bad label", severity_error}},
+    {outcome_label_used_twice, {"Label used twice", severity_error}},
 };
 
 constexpr box_look running_look{{200, 200, 200}, {255, 255, 255}};

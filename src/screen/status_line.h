@@ -8,6 +8,8 @@ constexpr int outcome_running = -1;
 constexpr int outcome_bad_directory = 500;
 constexpr int outcome_host_missing = 501;
 constexpr int outcome_share_missing = 502;
+constexpr int outcome_bad_label = 503;          // the label would not name a folder of its own
+constexpr int outcome_label_used_twice = 504;   // an earlier directory writes into the same folder
 
 // Severity of an outcome.
 constexpr int severity_success = 0;

@@ -54,6 +54,8 @@ TEST(OutcomeTable, NamedCodes)
         {500, "Bad directory", severity_error},
         {501, "Host entry is missing from config file!", severity_error},
         {502, "Share entry is missing from config file!", severity_error},
+        {503, "Bad label", severity_error},
+        {504, "Label used twice", severity_error},
     };
     for (const row& r : rows) {
         const outcome_entry* entry = find_outcome(r.code);
@@ -66,7 +68,7 @@ TEST(OutcomeTable, NamedCodes)
 
 TEST(OutcomeTable, UnnamedCodes)
 {
-    for (int code : {-1, 7, 8, 9, 15, 19, 26, 29, 31, 34, 36, 99, 499, 503, 1000})
+    for (int code : {-1, 7, 8, 9, 15, 19, 26, 29, 31, 34, 36, 99, 499, 505, 1000})
         EXPECT_EQ(find_outcome(code), nullptr) << code;
 }
 
@@ -89,6 +91,7 @@ TEST(BoxLook, ChosenByCode)
     const std::pair<int, box_look> rows[] = {
         {-1, running}, {-7, running},   {0, success},   {1, error},     {4, error},
         {25, error},   {35, error},     {500, error},   {501, error},   {502, error},
+        {503, error},  {504, error},
         {23, warning}, {24, warning},   {7, warning},   {99, warning},  {1000, warning},
     };
     for (auto [code, look] : rows)

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 namespace fs = std::filesystem;
 
 std::vector<std::string> entries_below(const std::string& dir)
@@ -49,6 +51,41 @@ void write_random_file(const std::string& path, std::uintmax_t size)
         out.write(chunk.data(), static_cast<std::streamsize>(n));
         left -= n;
     }
+}
+
+window_image final_window(x_probe& probe, x_window& window)
+{
+    const pixel white{255, 255, 255};
+    const pixel black{0, 0, 0};
+    window_image image;
+    wait_for(
+        [&] {
+            std::optional<x_window> found = probe.find_window("Quorvel");
+            if (!found)
+                return false;
+            window = *found;
+            image = probe.capture(window.id);
+            // Cleared to white (a window is black before), and the prompt drawn.
+            return image.at(599, 449) == white && !ink(image, 430, 438, black, 120).empty();
+        },
+        120);
+    return image;
+}
+
+pixel box_fill(const window_image& image, int box)
+{
+    return image.at(588, first_box_y + box_step * box + 15);
+}
+
+run_result expect_boxes_and_close(x_probe& probe, started_program& program,
+                                  const std::vector<pixel>& fills)
+{
+    x_window window;
+    window_image image = final_window(probe, window);
+    for (std::size_t box = 0; box < fills.size(); ++box)
+        EXPECT_EQ(box_fill(image, static_cast<int>(box)), fills[box]) << "box " << box;
+    probe.request_close(window.id);
+    return program.finish();
 }
 
 backup_fixture::backup_fixture(const rsync_daemon_options& options)

@@ -34,6 +34,18 @@ bool transfer_under_way(const std::string& dir, const std::string& name);
 // Fills the file with size bytes that no compression shrinks, so that rsync takes its time.
 void write_random_file(const std::string& path, std::uintmax_t size);
 
+// Waits until the window shows its final prompt and returns what it shows; the window's
+// id goes to window.
+window_image final_window(x_probe& probe, x_window& window);
+
+// The fill colour of a box, counted from the first one down.
+pixel box_fill(const window_image& image, int box);
+
+// Waits for the final prompt, expects the boxes from the first down to show the fills,
+// closes the window and returns how the run ended.
+run_result expect_boxes_and_close(x_probe& probe, started_program& program,
+                                  const std::vector<pixel>& fills);
+
 // A home directory, a server and sample directories for one test.
 struct backup_fixture {
     temp_dir root;

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const pixel white{255, 255, 255};
 const pixel black{0, 0, 0};
 
 // Large enough that rsync is still sending it when the test acts, on any machine.
@@ -51,43 +50,6 @@ void stop_server(rsync_daemon& daemon)
             kill(std::stoi(pid), SIGTERM);
     }
     daemon.stop();
-}
-
-// Waits until the window shows its final prompt and returns what it shows; the window's
-// id goes to window.
-window_image final_window(x_probe& probe, x_window& window)
-{
-    window_image image;
-    wait_for(
-        [&] {
-            std::optional<x_window> found = probe.find_window("Quorvel");
-            if (!found)
-                return false;
-            window = *found;
-            image = probe.capture(window.id);
-            // Cleared to white (a window is black before), and the prompt drawn.
-            return image.at(599, 449) == white && !ink(image, 430, 438, black, 120).empty();
-        },
-        120);
-    return image;
-}
-
-pixel box_fill(const window_image& image, int box)
-{
-    return image.at(588, first_box_y + box_step * box + 15);
-}
-
-// Waits for the final prompt, expects the boxes from the first down to show the fills,
-// closes the window and returns how the run ended.
-run_result expect_boxes_and_close(x_probe& probe, started_program& program,
-                                  const std::vector<pixel>& fills)
-{
-    x_window window;
-    window_image image = final_window(probe, window);
-    for (std::size_t box = 0; box < fills.size(); ++box)
-        EXPECT_EQ(box_fill(image, static_cast<int>(box)), fills[box]) << "box " << box;
-    probe.request_close(window.id);
-    return program.finish();
 }
 
 }  // namespace

@@ -126,3 +126,30 @@ rsync_daemon::~rsync_daemon()
 {
     stop();
 }
+
+silent_listener::silent_listener()
+{
+    for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
+        std::string candidate = unused_loopback_address();
+        int socket_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(873);
+        inet_pton(AF_INET, candidate.c_str(), &addr.sin_addr);
+        if (bind(socket_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+            listen(socket_fd, 16) == 0) {
+            fd = socket_fd;
+            address = candidate;
+        } else {
+            close(socket_fd);  // taken meanwhile: try another
+        }
+    }
+    if (fd < 0)
+        throw std::runtime_error("no loopback address for the silent listener");
+}
+
+silent_listener::~silent_listener()
+{
+    if (fd >= 0)
+        close(fd);
+}

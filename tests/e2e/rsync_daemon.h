@@ -29,3 +29,16 @@ struct rsync_daemon {
 
 // A loopback address on which nothing listens on port 873.
 std::string unused_loopback_address();
+
+// A server that takes connections on port 873 of a loopback address of its own and never
+// answers: the kernel completes each connection on the listening socket, and nothing
+// ever reads from it or writes to it. Closed when the object goes away.
+struct silent_listener {
+    silent_listener();
+    ~silent_listener();
+    silent_listener(const silent_listener&) = delete;
+    silent_listener& operator=(const silent_listener&) = delete;
+
+    std::string address;
+    int fd = -1;
+};

@@ -1,0 +1,39 @@
+// Safe labels and the destination folder of a job.
+#include "run/destinations.h"
+
+namespace {
+
+std::string ascii_lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool control_character(char c)
+{
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+}  // namespace
+
+bool label_is_safe(const std::string& label)
+{
+    if (label.empty() || label == "." || label == ".." || label.size() > max_label_bytes)
+        return false;
+    for (char c : label)
+        if (c == '/' || c == '\\' || control_character(c))
+            return false;
+    return true;
+}
+
+std::string destination_key(const rsync_job_settings& job)
+{
+    std::string folder;
+    for (char c : job.share + job.hostpath + "/actual/")
+        if (c != '/' || folder.empty() || folder.back() != '/')
+            folder += c;
+    return ascii_lower(job.host) + "::" + folder + ascii_lower(job.label);
+}
