@@ -11,6 +11,7 @@
 
 #include "backup_fixture.h"
 #include "xprobe.h"
+#include "xprobe_text.h"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +41,36 @@ void expect_other_copies_whole(const std::string& module)
     EXPECT_EQ(read_text_file(module + "/top.txt"), "module top");
 }
 
+struct box_outcome {
+    pixel fill;
+    std::string text;
+};
+
+// Waits for the final prompt, expects the boxes from the first down to show the outcomes
+// and the summary below them, closes the window and returns how the run ended.
+run_result expect_outcomes_and_close(started_program& program, const std::vector<box_outcome>& boxes,
+                                     const std::string& summary)
+{
+    x_probe probe(shared_display().name);
+    x_window window;
+    window_image image = final_window(probe, window);
+    int box = 0;
+    for (auto& expected : boxes) {
+        EXPECT_EQ(box_fill(image, box), expected.fill) << "box " << box;
+        EXPECT_EQ(read_text_at(image, 13, first_box_y + box * box_step + 10, text_black), expected.text)
+            << "box " << box;
+        ++box;
+    }
+    EXPECT_EQ(read_text(image, first_box_y + box * box_step + 15, text_black), summary);
+    probe.request_close(window.id);
+    return program.finish();
+}
+
+const box_outcome success{success_fill, "Success"};
+const box_outcome bad_label{error_fill, "Bad label"};
+const box_outcome used_twice{error_fill, "Label used twice"};
+const box_outcome bad_directory{error_fill, "Bad directory"};
+
 }  // namespace
 
 TEST(Destinations, LabelsThatWouldWriteOutsideTheirOwnFolderStartNoRsync)
@@ -58,12 +89,11 @@ TEST(Destinations, LabelsThatWouldWriteOutsideTheirOwnFolderStartNoRsync)
               std::string(254, 'y') + "\n";
     f.configure(config);
 
-    x_probe probe(shared_display().name);
     started_program program(f.home, {.display = shared_display().name});
-    std::vector<pixel> fills = {success_fill};
-    fills.insert(fills.end(), std::size(refused), error_fill);
-    fills.push_back(success_fill);
-    run_result r = expect_boxes_and_close(probe, program, fills);
+    std::vector<box_outcome> boxes = {success};
+    boxes.insert(boxes.end(), std::size(refused), bad_label);
+    boxes.push_back(success);
+    run_result r = expect_outcomes_and_close(program, boxes, "Finished. 2 succeeded, 6 failed.");
     EXPECT_EQ(r.exit_code, 0) << r.error_output;
 
     expect_other_copies_whole(module);
@@ -103,11 +133,10 @@ TEST(Destinations, SecondDirectoryNamingTheSameFolderIsRefused)
                 "[dir5]\npath = " + f.data + "/missing\nlabel = claimed\n"
                 "[dir6]\npath = " + second + "\nlabel = claimed\n");
 
-    x_probe probe(shared_display().name);
     started_program program(f.home, {.display = shared_display().name});
-    run_result r = expect_boxes_and_close(
-        probe, program,
-        {success_fill, error_fill, error_fill, error_fill, success_fill, error_fill, error_fill});
+    run_result r = expect_outcomes_and_close(
+        program, {success, used_twice, used_twice, used_twice, success, bad_directory, used_twice},
+        "Finished. 2 succeeded, 5 failed.");
     EXPECT_EQ(r.exit_code, 0) << r.error_output;
 
     expect_other_copies_whole(module);
