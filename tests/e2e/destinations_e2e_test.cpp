@@ -210,36 +210,43 @@ TEST(Destinations, PathsWithApostrophesAndUnclosedPercentSignsAreUsedAsWritten)
 TEST(Destinations, ServerThatNeverAnswersEndsItsDirectoryAndTheRunGoesOn)
 {
     backup_fixture f;
-    silent_listener silent;
-    // The real limit is ten minutes; the wrapper shortens it so the test runs in test time.
-    constexpr int test_timeout_seconds = 2;
+    silent_listener never_answers;
+    silent_listener never_connects(false);
+    // The real limits are one and ten minutes; the wrapper shortens both so that the test
+    // runs in test time, and runs the real rsync.
+    constexpr int test_limit_seconds = 2;
+    const std::string limit = std::to_string(test_limit_seconds);
     fs::remove(f.home + "/bin/rsync");
     write_script(f.home + "/bin/rsync",
                  "#!/bin/bash\n"
                  "args=()\n"
                  "for a in \"$@\"; do\n"
-                 "  [[ $a == --timeout=600 ]] && a=--timeout=" + std::to_string(test_timeout_seconds) + "\n"
+                 "  case $a in\n"
+                 "    --timeout=600) a=--timeout=" + limit + " ;;\n"
+                 "    --contimeout=60) a=--contimeout=" + limit + " ;;\n"
+                 "  esac\n"
                  "  args+=(\"$a\")\n"
                  "done\n"
                  "exec /usr/bin/rsync \"${args[@]}\"\n");
     std::string docs = f.make_source("docs", {{"a.txt", "alpha"}});
     f.configure(f.server_defaults() +
-                "[dir0]\npath = " + docs + "\nlabel = silent\nhost = " + silent.address + "\n"
-                "[dir1]\npath = " + docs + "\nlabel = docs\n");
+                "[dir0]\npath = " + docs + "\nlabel = silent\nhost = " + never_answers.address + "\n"
+                "[dir1]\npath = " + docs + "\nlabel = unreachable\nhost = " + never_connects.address + "\n"
+                "[dir2]\npath = " + docs + "\nlabel = docs\n");
 
     auto started = std::chrono::steady_clock::now();
     run_result r = f.run_silent();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("run with a server that never answers (--timeout=%d): %.1f s\n",
-                test_timeout_seconds, seconds);
+    std::printf("run with two servers that never answer (limits shortened to %d s): %.1f s\n",
+                test_limit_seconds, seconds);
     ASSERT_FALSE(r.timed_out);
     ASSERT_EQ(r.exit_code, 0) << r.error_output;
 
     EXPECT_EQ(messages_matching(log_messages(f.home), "Errorcode: "),
-              (std::vector<std::string>{"Errorcode: 30", "Errorcode: 0"}));
+              (std::vector<std::string>{"Errorcode: 30", "Errorcode: 35", "Errorcode: 0"}));
     EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/docs/a.txt"), "alpha");
     std::vector<std::string> commands = rsync_commands(f.home);
-    ASSERT_EQ(commands.size(), 2u);
+    ASSERT_EQ(commands.size(), 3u);
     for (auto& command : commands)
         EXPECT_NE(command.find(" --contimeout=60 --timeout=600 "), std::string::npos) << command;
 }

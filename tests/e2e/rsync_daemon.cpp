@@ -127,17 +127,18 @@ rsync_daemon::~rsync_daemon()
     stop();
 }
 
-silent_listener::silent_listener()
+silent_listener::silent_listener(bool take_connections)
 {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(873);
     for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
         std::string candidate = unused_loopback_address();
         int socket_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(873);
         inet_pton(AF_INET, candidate.c_str(), &addr.sin_addr);
+        // A backlog of 0 holds one completed connection; further ones are never completed.
         if (bind(socket_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-            listen(socket_fd, 16) == 0) {
+            listen(socket_fd, take_connections ? 16 : 0) == 0) {
             fd = socket_fd;
             address = candidate;
         } else {
@@ -146,10 +147,17 @@ silent_listener::silent_listener()
     }
     if (fd < 0)
         throw std::runtime_error("no loopback address for the silent listener");
+    if (!take_connections) {
+        queued_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (connect(queued_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+            throw std::runtime_error("cannot fill the silent listener's queue");
+    }
 }
 
 silent_listener::~silent_listener()
 {
+    if (queued_fd >= 0)
+        close(queued_fd);
     if (fd >= 0)
         close(fd);
 }

@@ -30,15 +30,18 @@ struct rsync_daemon {
 // A loopback address on which nothing listens on port 873.
 std::string unused_loopback_address();
 
-// A server that takes connections on port 873 of a loopback address of its own and never
-// answers: the kernel completes each connection on the listening socket, and nothing
-// ever reads from it or writes to it. Closed when the object goes away.
+// A server on port 873 of a loopback address of its own that never answers. By default it
+// takes connections: the kernel completes each one on the listening socket, and nothing
+// ever reads from it or writes to it. With take_connections false its queue of
+// connections is kept full, so a new connection is never completed at all. Closed when
+// the object goes away.
 struct silent_listener {
-    silent_listener();
+    explicit silent_listener(bool take_connections = true);
     ~silent_listener();
     silent_listener(const silent_listener&) = delete;
     silent_listener& operator=(const silent_listener&) = delete;
 
     std::string address;
     int fd = -1;
+    int queued_fd = -1;  // the connection that fills the queue
 };
