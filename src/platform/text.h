@@ -24,6 +24,10 @@ std::vector<std::string> split_nonempty(const std::string& text, const std::stri
 // must match exactly.
 bool equals_ignoring_ascii_case(const std::string& a, const std::string& b);
 
+// Decodes the UTF-8 character at text[i] and moves i past it. A malformed sequence
+// gives U+FFFD, and i moves past its longest well-begun part (at least one byte).
+char32_t decode_utf8(const std::string& text, std::size_t& i);
+
 // UTF-16 form of a UTF-8 text. An empty input gives no value, never an empty string;
 // malformed sequences become U+FFFD.
 std::optional<std::u16string> utf8_to_wide(const std::string& text);

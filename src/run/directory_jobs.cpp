@@ -26,10 +26,23 @@ bool aborted()
     return abort_requested.load(std::memory_order_relaxed);
 }
 
-// Paints an outcome that needs no rsync run, counts it as failed and moves down.
-void report_without_run(const std::string& shown_path, const std::string& label, int code)
+// Counts a job's outcome; a failure is also kept for the report at the end of the jobs.
+void count_outcome(const std::string& section, const std::string& label,
+                   const std::string& local_path, int code)
 {
+    if (code == 0) {
+        the_run.succeeded += 1;
+        return;
+    }
     the_run.failed += 1;
+    the_run.failures.push_back({section, label, local_path, code});
+}
+
+// Paints an outcome that needs no rsync run, counts it as failed and moves down.
+void report_without_run(const std::string& section, const std::string& shown_path,
+                        const std::string& label, const std::string& local_path, int code)
+{
+    count_outcome(section, label, local_path, code);
     paint_status(the_run.line_y, shown_path, label, code);
     the_run.line_y += box_height;
 }
@@ -82,14 +95,14 @@ void run_directory_jobs()
         std::string source;
         if (check_directory(local_path.c_str()) != directory_ok ||
             to_rsync_path(local_path, true, source) != 0) {
-            report_without_run(local_path, label, outcome_bad_directory);
+            report_without_run(section, local_path, label, local_path, outcome_bad_directory);
             if (aborted())
                 return;
             continue;
         }
 
         if (job.host.empty() || job.share.empty()) {
-            report_without_run(source, label,
+            report_without_run(section, source, label, local_path,
                                job.host.empty() ? outcome_host_missing : outcome_share_missing);
             continue;
         }
@@ -117,10 +130,7 @@ void run_directory_jobs()
         }
 
         paint_status(the_run.line_y, source, label, result);
-        if (result == 0)
-            the_run.succeeded += 1;
-        else
-            the_run.failed += 1;
+        count_outcome(section, label, local_path, result);
         log_line("Errorcode: %d", result);
         the_run.line_y += box_height;
         if (aborted())

@@ -4,11 +4,11 @@
 #include <allegro.h>
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/app_log.h"
 #include "platform/message_box.h"
+#include "platform/standard_error.h"
 #include "platform/text.h"
 #include "product.h"
 #include "run/run_state.h"
@@ -19,8 +19,7 @@ void exit_program(const std::string& message, int status)
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     if (!message.empty()) {
         // A terminal or a scheduler sees why the run ended, silent or not.
-        std::fprintf(stderr, "%s\n", message.c_str());
-        std::fflush(stderr);
+        write_standard_error(message + "\n");
         if (!the_run.silent_mode)
             show_message_box(message, product_name,
                              status > 0 ? box_style_error : box_style_information);
@@ -53,8 +52,7 @@ int ask_question(unsigned style, const char* format, ...)
     va_start(args, format);
     std::string question = vformat_cut(max_message_bytes, format, args);
     va_end(args);
-    std::fprintf(stderr, "%s\n", question.c_str());
-    std::fflush(stderr);
+    write_standard_error(question + "\n");
     return show_message_box(question, product_name, style);
 }
 

@@ -7,6 +7,7 @@
 #include "run/exit.h"
 #include "run/exit_codes.h"
 #include "run/hook_commands.h"
+#include "run/outcome_report.h"
 #include "run/run_state.h"
 #include "run/startup.h"
 #include "run/window_phases.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv)
 
     // Directory jobs.
     run_directory_jobs();
+    // Their outcome on standard error and for the post-run commands, also when the run
+    // is about to end with "User abort.".
+    report_directory_outcomes();
 
     // Abort test: a window closed before the directory jobs ended stops the run here.
     if (abort_requested.load(std::memory_order_relaxed))

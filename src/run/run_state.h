@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -15,12 +16,21 @@ struct server_defaults {
     std::string password;
 };
 
+// A configured directory whose job did not succeed, as the run reports it at its end.
+struct directory_failure {
+    std::string section;     // such as "dir3"
+    std::string label;
+    std::string local_path;  // the configured path expanded
+    int code = 0;            // its outcome code
+};
+
 struct run_state {
     bool shutdown_when_finished = false;
     bool silent_mode = false;
     int line_y = 0;      // pixel row of the next line in the window
     int succeeded = 0;   // directory outcomes
     int failed = 0;
+    std::vector<directory_failure> failures;  // in run order, one per failed count
     utc_time start_time; // every date in file and directory names comes from it
     std::string home_dir;
     std::string log_dir;

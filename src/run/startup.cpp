@@ -9,6 +9,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/separators.h"
+#include "platform/standard_error.h"
 #include "platform/text.h"
 #include "run/config.h"
 #include "run/exit.h"
@@ -40,16 +41,21 @@ run_flags read_flags(const std::vector<std::string>& arguments)
 
 void start_up(int argc, char** argv)
 {
+    // Nothing the run opens may take the place of a standard stream it was started without.
+    keep_standard_streams_open();
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // Silent before anything can fail: a run nobody watches never waits for a click.
+    the_run.silent_mode = read_flags(arguments).silent_mode;
+
     the_run.start_time = current_utc_time();
     initialise_system(on_close_button);
 
     // There is no older family of this operating system to refuse here.
 
-    // Before the flags are read: a refusal is shown even in a silent run.
     if (!enable_privileges("SeBackupPrivilege,SeShutdownPrivilege,SeRestorePrivilege"))
         exit_program(text_no_privileges, exit_code_no_privileges);
 
-    run_flags flags = read_flags(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    run_flags flags = read_flags(arguments);
     the_run.shutdown_when_finished = flags.shutdown_when_finished;
     the_run.silent_mode = flags.silent_mode;
 

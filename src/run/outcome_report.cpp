@@ -1,0 +1,102 @@
+// The outcome report of a run: its text, its variables and where they go.
+#include "run/outcome_report.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "platform/environment.h"
+#include "platform/standard_error.h"
+#include "platform/text.h"
+#include "run/rsync_arguments.h"
+#include "screen/status_line.h"
+
+namespace {
+
+constexpr const char* line_prefix = "quorvel: ";
+
+std::string hex_escape(const char* form, unsigned value)
+{
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, form, value);
+    return buffer;
+}
+
+// The escape for the character text[start, end) decoded as c, or no value when it
+// stands for itself inside quotes.
+std::optional<std::string> escape_of(const std::string& text, std::size_t start,
+                                     std::size_t end, char32_t c)
+{
+    switch (c) {
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    default: break;
+    }
+    if (c < 0x20 || c == 0x7F)
+        return hex_escape("\\x%02X", c);
+    if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029)
+        return hex_escape("\\u%04X", c);
+    if (c == 0xFFFD && text.compare(start, end - start, "\xEF\xBF\xBD") != 0) {
+        std::string bytes;
+        for (std::size_t k = start; k < end; ++k)
+            bytes += hex_escape("\\x%02X", static_cast<unsigned char>(text[k]));
+        return bytes;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string one_line_text(const std::string& text, bool always_quoted)
+{
+    std::string escaped;
+    bool quote = always_quoted || text.empty();
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t start = i;
+        char32_t c = decode_utf8(text, i);
+        if (std::optional<std::string> escape = escape_of(text, start, i, c)) {
+            escaped += *escape;
+            // Bare text escapes nothing, so a backslash there is only a backslash.
+            quote = quote || c != '\\';
+        } else {
+            escaped.append(text, start, i - start);
+            quote = quote || c == ' ';
+        }
+    }
+    return quote ? "\"" + escaped + "\"" : text;
+}
+
+std::string outcome_report_text(int succeeded, int failed,
+                                const std::vector<directory_failure>& failures)
+{
+    std::string report = line_prefix + std::to_string(succeeded) + " succeeded, " +
+                         std::to_string(failed) + " failed.\n";
+    for (const directory_failure& failure : failures) {
+        report += line_prefix + failure.section + " " + one_line_text(failure.label, true) + " " +
+                  one_line_text(failure.local_path, false) + ": " +
+                  outcome_text(failure.code) + " (" +
+                  std::to_string(failure.code) + ")\n";
+    }
+    return report;
+}
+
+std::string failed_labels_text(const std::vector<directory_failure>& failures)
+{
+    std::string labels;
+    for (const directory_failure& failure : failures) {
+        if (!labels.empty())
+            labels += ' ';
+        labels += quote_if_needed(failure.label);
+    }
+    return labels;
+}
+
+void report_directory_outcomes()
+{
+    write_standard_error(outcome_report_text(the_run.succeeded, the_run.failed, the_run.failures));
+    set_env_utf8("QUORVEL_SUCCEEDED", std::to_string(the_run.succeeded));
+    set_env_utf8("QUORVEL_FAILED", std::to_string(the_run.failed));
+    set_env_utf8("QUORVEL_FAILED_LABELS", failed_labels_text(the_run.failures));
+}
