@@ -67,7 +67,10 @@ TEST(Abort, ClosingTheWindowDuringATransferKeepsTheServersCopyWhole)
     run_result r = wait_quorvel(pid, stderr_fd, 30);
 
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.error_output, "User abort.\n");
+    // The outcome comes before the reason the run ended: dir0 stopped, dir1 never began.
+    std::string stopped = "quorvel: 0 succeeded, 1 failed.\nquorvel: dir0 \"docs\" " + source + ": ";
+    EXPECT_EQ(r.error_output.rfind(stopped, 0), 0u) << r.error_output;
+    EXPECT_TRUE(r.error_output.ends_with(" (-3)\nUser abort.\n")) << r.error_output;
     auto log = log_messages(home);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Errorcode: -3"), 1);
     EXPECT_EQ(std::count_if(log.begin(), log.end(),

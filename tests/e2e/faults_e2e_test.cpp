@@ -274,7 +274,9 @@ TEST(Faults, AllOf1024DirectoriesRunWhileTheWindowShowsWhatFits)
     probe.request_close(window.id);
     run_result r = program.finish();
     EXPECT_EQ(r.exit_code, 0) << r.error_output;
-    EXPECT_EQ(r.error_output, "");
+    // Every failed directory is listed under the summary, the window's or not.
+    EXPECT_EQ(r.error_output.rfind("quorvel: 1 succeeded, 1023 failed.\nquorvel: dir0 ", 0), 0u);
+    EXPECT_EQ(std::count(r.error_output.begin(), r.error_output.end(), '\n'), 1024);
     auto log = log_messages(f.home);
     EXPECT_EQ(messages_matching(log, "Trying directory: ").size(), 1024u);
     EXPECT_EQ(messages_matching(log, "Errorcode: "), std::vector<std::string>{"Errorcode: 0"});

@@ -186,13 +186,26 @@ int start_quorvel(const std::string& home, const run_options& options, int* stde
     posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    if (options.standard_error == error_stream::closed)
+        posix_spawn_file_actions_addclose(&actions, 2);
+    else
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    // Many tests read standard error only once the window has shown what they wait for:
+    // the pipe holds a whole report of 1024 failed directories meanwhile.
+    if (options.standard_error == error_stream::captured)
+        fcntl(err[0], F_SETPIPE_SZ, 1 << 20);
+    if (options.standard_error == error_stream::closed ||
+        options.standard_error == error_stream::reader_gone) {
+        close(err[0]);
+        err[0] = -1;
+    }
     pid_t child = -1;
     int rc = posix_spawn(&child, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(err[1]);
     if (rc != 0) {
-        close(err[0]);
+        if (err[0] >= 0)
+            close(err[0]);
         throw std::runtime_error("cannot start quorvel");
     }
     *stderr_fd = err[0];
@@ -203,9 +216,10 @@ run_result wait_quorvel(int pid, int stderr_fd, int timeout_seconds)
 {
     run_result result;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
-    fcntl(stderr_fd, F_SETFL, O_NONBLOCK);
     char buffer[4096];
-    bool open = true;
+    bool open = stderr_fd >= 0;
+    if (open)
+        fcntl(stderr_fd, F_SETFL, O_NONBLOCK);
     int status = 0;
     for (;;) {
         if (open) {
@@ -232,7 +246,8 @@ run_result wait_quorvel(int pid, int stderr_fd, int timeout_seconds)
     ssize_t n;
     while (open && (n = read(stderr_fd, buffer, sizeof buffer)) > 0)
         result.error_output.append(buffer, static_cast<std::size_t>(n));
-    close(stderr_fd);
+    if (stderr_fd >= 0)
+        close(stderr_fd);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }
@@ -241,7 +256,12 @@ run_result run_quorvel(const std::string& home, const run_options& options)
 {
     int fd = -1;
     int pid = start_quorvel(home, options, &fd);
-    return wait_quorvel(pid, fd, options.timeout_seconds);
+    if (options.standard_error != error_stream::never_read)
+        return wait_quorvel(pid, fd, options.timeout_seconds);
+    // The pipe stays open, unread, until the program has ended.
+    run_result result = wait_quorvel(pid, -1, options.timeout_seconds);
+    close(fd);
+    return result;
 }
 
 std::vector<std::string> log_messages(const std::string& home)

@@ -50,6 +50,14 @@ struct run_result {
     bool timed_out = false;
 };
 
+// What the program's standard error is connected to.
+enum class error_stream {
+    captured,     // a pipe read into run_result::error_output
+    closed,       // no descriptor 2 at all
+    reader_gone,  // a pipe whose reading end was closed before the start
+    never_read,   // a pipe held open that nobody reads (run_quorvel only)
+};
+
 // Options for one run of the program.
 struct run_options {
     std::vector<std::string> arguments;
@@ -59,13 +67,15 @@ struct run_options {
     std::string path_prefix;                    // put first on PATH (stand-in programs)
     int timeout_seconds = 120;
     std::string binary;                         // program to run; empty: the built quorvel
+    error_stream standard_error = error_stream::captured;
 };
 
 // Runs the built program with the home directory as its working directory and waits
 // for it; a run past the time-out is killed and reported as timed out.
 run_result run_quorvel(const std::string& home, const run_options& options);
 
-// Starts the program without waiting; returns its process id. wait_quorvel collects it.
+// Starts the program without waiting; returns its process id. wait_quorvel collects it,
+// reading standard error from stderr_fd unless that is -1 (nothing to read).
 int start_quorvel(const std::string& home, const run_options& options, int* stderr_fd);
 run_result wait_quorvel(int pid, int stderr_fd, int timeout_seconds);
 

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -162,7 +164,7 @@ TEST(ShutdownCountdown, EndsInThePowerOffRequest)
     run_result refused = wait_quorvel(refused_pid, refused_err, 60);
 
     EXPECT_EQ(accepted.exit_code, 0) << accepted.error_output;
-    EXPECT_EQ(accepted.error_output, "");
+    EXPECT_EQ(accepted.error_output, "quorvel: 0 succeeded, 0 failed.\n");
     EXPECT_EQ(read_text_file(accepting + "/calls.txt"), power_off_call);
     std::vector<std::string> log = log_messages(accepted_home.path);
     ASSERT_GE(log.size(), 2u);
@@ -170,7 +172,7 @@ TEST(ShutdownCountdown, EndsInThePowerOffRequest)
     EXPECT_EQ(log.back(), "Application exit with errorcode 0");
 
     EXPECT_EQ(refused.exit_code, 1);
-    EXPECT_EQ(refused.error_output, "Failed to initiate shutdown!\n");
+    EXPECT_EQ(refused.error_output, "quorvel: 0 succeeded, 0 failed.\nFailed to initiate shutdown!\n");
     EXPECT_EQ(read_text_file(refusing + "/calls.txt"), power_off_call);
     log = log_messages(refused_home.path);
     ASSERT_GE(log.size(), 2u);
@@ -214,7 +216,7 @@ TEST(ShutdownCountdown, EscapeHeldOrCloseButtonCancels)
         }
         run_result r = wait_quorvel(pid, err, 60);
         EXPECT_EQ(r.exit_code, 3);
-        EXPECT_EQ(r.error_output, "Shutdown canceled by user.\n");
+        EXPECT_EQ(r.error_output, "quorvel: 0 succeeded, 0 failed.\nShutdown canceled by user.\n");
         std::vector<std::string> log = log_messages(home.path);
         ASSERT_GE(log.size(), 2u);
         EXPECT_EQ(log[log.size() - 2], "Exit message: Shutdown canceled by user.");
@@ -224,7 +226,7 @@ TEST(ShutdownCountdown, EscapeHeldOrCloseButtonCancels)
 }
 
 // Each of the three rights taken away before the program starts ends it at once with
-// code 11, its box shown even in a silent run (the flags are not read yet), and no log.
+// code 11 and no log. A silent run shows no box: the flag is looked at before the rights.
 TEST(Privileges, ARightMissingEndsTheRunWithCodeEleven)
 {
     if (geteuid() != 0)
@@ -232,14 +234,16 @@ TEST(Privileges, ARightMissingEndsTheRunWithCodeEleven)
     struct {
         const char* capability;
         std::vector<std::string> flags;
+        bool silent;
     } cases[] = {
-        {"sys_boot", {"--silent", "--shutdown"}},
-        {"dac_read_search", {}},
-        {"dac_override", {"/SILENT"}},
+        {"sys_boot", {"--silent", "--shutdown"}, true},
+        {"dac_read_search", {}, false},
+        {"dac_override", {"/SILENT"}, true},
+        {"sys_boot", {"--shutdown"}, false},
     };
     virtual_display display;
     for (auto& c : cases) {
-        SCOPED_TRACE(c.capability);
+        SCOPED_TRACE(std::string(c.capability) + (c.silent ? " silent" : ""));
         temp_dir home;
         lay_out_home(home.path, {});
         std::string stand_ins = dialog_stand_in(home.path + "/stand-in");
@@ -248,13 +252,20 @@ TEST(Privileges, ARightMissingEndsTheRunWithCodeEleven)
         std::vector<std::string> arguments = {"--inh-caps", "-all", "--bounding-set",
                                               std::string("-") + c.capability, "--", QUORVEL_BINARY};
         arguments.insert(arguments.end(), c.flags.begin(), c.flags.end());
+        auto started = std::chrono::steady_clock::now();
         run_result r = run_quorvel(home.path, {.arguments = arguments, .display = display.name,
                                                .env = {{"PATH", path_without_sbin(stand_ins)}},
                                                .timeout_seconds = 60, .binary = "/usr/bin/setpriv"});
+        std::printf("[ figure ] no %s%s: ended after %.2f s\n", c.capability,
+                    c.silent ? ", silent" : "",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         EXPECT_EQ(r.exit_code, 11);
         EXPECT_EQ(r.error_output, "Can't elevate privileges!\n");
-        EXPECT_EQ(read_text_file(stand_ins + "/calls.txt"),
-                  "--error\n--no-markup\n--title=Quorvel\n--text=Can't elevate privileges!\n----\n");
+        if (c.silent)
+            EXPECT_FALSE(path_exists(stand_ins + "/calls.txt"));
+        else
+            EXPECT_EQ(read_text_file(stand_ins + "/calls.txt"),
+                      "--error\n--no-markup\n--title=Quorvel\n--text=Can't elevate privileges!\n----\n");
         EXPECT_FALSE(path_exists(home.path + "/log"));
     }
 }

@@ -121,7 +121,7 @@ TEST(Startup, EmptyConfigurationEndsNormallyAndCreatesTheLogDirectory)
         run_result r = run_quorvel(home.path, {.arguments = {flag}, .display = shared_display().name,
                                                .timeout_seconds = 30});
         EXPECT_EQ(r.exit_code, 0) << r.error_output;
-        EXPECT_EQ(r.error_output, "");
+        EXPECT_EQ(r.error_output, "quorvel: 0 succeeded, 0 failed.\n");
         auto log = log_messages(home.path);
         std::vector<std::string> expected = {
             std::string(67, '*'), "Application start",

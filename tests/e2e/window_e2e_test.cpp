@@ -184,7 +184,7 @@ TEST(Window, CloseRequestDuringTheFinalWaitEndsWithZero)
     probe.request_close(window.id);
     run_result result = program.finish();
     EXPECT_EQ(result.exit_code, 0) << result.error_output;
-    EXPECT_EQ(result.error_output, "");
+    EXPECT_EQ(result.error_output, "quorvel: 0 succeeded, 0 failed.\n");
     EXPECT_EQ(log_messages(home.path).back(), "Application exit with errorcode 0");
 }
 
