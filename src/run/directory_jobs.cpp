@@ -80,7 +80,7 @@ void run_directory_jobs()
         // A label that would not name a folder of its own below actual/ would mirror into
         // (and delete from) other directories' copies, or outside actual/ altogether.
         if (!label_is_safe(label)) {
-            report_without_run(local_path, label, outcome_bad_label);
+            report_without_run(section, local_path, label, local_path, outcome_bad_label);
             if (aborted())
                 return;
             continue;
@@ -107,7 +107,7 @@ void run_directory_jobs()
             continue;
         }
         if (used_twice) {
-            report_without_run(source, label, outcome_label_used_twice);
+            report_without_run(section, source, label, local_path, outcome_label_used_twice);
             if (aborted())
                 return;
             continue;

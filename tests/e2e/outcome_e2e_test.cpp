@@ -103,8 +103,9 @@ TEST(Outcome, OddLabelsAndPathsStayOneLineEach)
     std::string docs = f.make_source("docs", {{"a.txt", "alpha"}});
     std::string gone = f.data + "/gone dir";
     std::string accented = f.data + "/\xC3\xA9t\xC3\xA9";
-    // No server in [default]: dir4 has no host, dir5 a host but no share. (The path's
-    // quotes go with the special-folder expansion; the label keeps its own.)
+    // No server in [default]: dir4 has no host, dir5 a host but no share. The tab makes
+    // dir3's label a bad one. (The path's quotes go with the special-folder expansion;
+    // the label keeps its own.)
     f.configure(recorders +
                 missing_section(0, gone, "my photos") +
                 missing_section(1, f.data + "/quote\"d", "say \"hi\"") +
@@ -119,7 +120,7 @@ TEST(Outcome, OddLabelsAndPathsStayOneLineEach)
               "quorvel: dir0 \"my photos\" \"" + gone + "\": Bad directory (500)\n"
               "quorvel: dir1 \"say \\\"hi\\\"\" " + f.data + "/quoted: Bad directory (500)\n"
               "quorvel: dir2 \"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\" " + accented + ": Bad directory (500)\n"
-              "quorvel: dir3 \"a\\tb c\\\\\" " + f.data + "/tab: Bad directory (500)\n"
+              "quorvel: dir3 \"a\\tb c\\\\\" " + f.data + "/tab: Bad label (503)\n"
               "quorvel: dir4 \"no host\" " + docs + ": Host entry is missing from config file! (501)\n"
               "quorvel: dir5 \"no share\" " + docs + ": Share entry is missing from config file! (502)\n");
     // Read back by the command-line splitter, the list gives each label whole.
