@@ -12,3 +12,7 @@ struct utc_time {
 
 // The current time in UTC, seconds resolution; never local time.
 utc_time current_utc_time();
+
+// Seconds since 1970-01-01 00:00:00 UTC of the time (leap seconds not counted), so that
+// two times can be compared and subtracted.
+long long utc_seconds(const utc_time& t);

@@ -18,6 +18,10 @@ constexpr const char* text_no_log_file = "Cannot write to log file!\nTried: %s";
 constexpr const char* text_rsync_missing = "Cruicial file is missing! Please, reinstall!";
 constexpr const char* text_no_temp_dir = "Temporary directory does not exists!";
 constexpr const char* text_no_user_name = "Can't get current user name!";
+constexpr const char* text_home_busy =
+    "Another Quorvel run is already working in this home directory!\n"
+    "This run ends without starting anything.\nHome: %s";
+constexpr const char* text_no_home_lock = "Can't lock the home directory!\nTried: %s";
 constexpr const char* text_no_config_dir = "Can't open user config directory!\nTried: %s";
 constexpr const char* text_no_config_file = "Neviem najst konfiguracny subor!";
 constexpr const char* text_no_gfx_mode = "Can't open GFX mode!";

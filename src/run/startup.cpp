@@ -15,6 +15,7 @@
 #include "run/exit.h"
 #include "run/exit_codes.h"
 #include "run/privileges.h"
+#include "run/run_start.h"
 #include "run/run_state.h"
 #include "screen/screen.h"
 
@@ -73,6 +74,7 @@ void start_up(int argc, char** argv)
     the_run.app_log_file = with_fixed_separators(the_run.log_dir + "/quorvel.log");
     if (!open_app_log(the_run.app_log_file, true))
         exit_with_error(text_no_log_file, the_run.app_log_file.c_str());
+    hold_home_for_this_run();
 
     if (file_missing(the_run.bin_dir, "rsync"))
         exit_with_error("%s", text_rsync_missing);
