@@ -10,8 +10,9 @@ struct child_process;
 
 // Starts the program with the parameter text as its command tail (split into arguments
 // where the system takes an argument vector) in the working directory, with no window
-// or input, inheriting this process's environment. A bare name is looked for in the
-// directory first, then on the search path. Nothing when it cannot be started.
+// or input, inheriting this process's environment. A bare name present in the directory
+// is that file, executable or not; only a name absent there is looked for on the search
+// path. Nothing when it cannot be started.
 child_process* start_child(const std::string& program,
                            const std::optional<std::string>& parameters,
                            const std::string& directory);

@@ -54,6 +54,13 @@ std::string absolute_path(const std::string& path)
     return join_path(get_current_dir_utf8().value_or(std::string()), path);
 }
 
+// Anything by that name, a dangling link included: the name is taken.
+bool present(const std::string& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
 bool is_executable_file(const std::string& path)
 {
     struct stat info {};
@@ -74,7 +81,9 @@ std::string search_path()
 }
 
 // The file to execute: a name with a "/" as it stands (relative to the working
-// directory); a bare name from the working directory first, then from the search path.
+// directory); a bare name that is present in the working directory is that file,
+// whether it can be executed or not (its start then fails), as a Windows start takes
+// it; only a name not present there is looked for on the search path.
 std::optional<std::string> find_program(const std::string& program, const std::string& directory)
 {
     if (program.empty())
@@ -83,7 +92,7 @@ std::optional<std::string> find_program(const std::string& program, const std::s
         return program[0] == '/' ? program : join_path(absolute_path(directory), program);
 
     std::string local = join_path(absolute_path(directory), program);
-    if (is_executable_file(local))
+    if (present(local))
         return local;
     std::string entries = search_path();
     std::size_t start = 0;

@@ -28,8 +28,17 @@ std::string current_directory()
 
 }  // namespace
 
+std::optional<int> signal_of_result(int result)
+{
+    const int signal = -result - run_signal_base;
+    if (result < 0 && signal >= 1 && signal <= run_highest_signal)
+        return signal;
+    return std::nullopt;
+}
+
 int run_program(const std::string& program, const std::optional<std::string>& parameters,
-                const std::string& directory, const std::atomic<bool>& abort_flag)
+                const std::string& directory, const std::atomic<bool>& abort_flag,
+                const std::function<void()>& while_running)
 {
     // Logged before the attempt, so that a program that cannot start is on record too.
     log_command(program, parameters, directory);
@@ -52,6 +61,8 @@ int run_program(const std::string& program, const std::optional<std::string>& pa
             result = run_aborted;
             break;
         }
+        if (while_running)
+            while_running();
     }
     release_child(child);
     return result;

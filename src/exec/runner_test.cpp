@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,7 +118,7 @@ TEST_F(RunnerTest, ProgramsThatCannotStartGiveMinusOneAndAreLogged)
                         }));
 }
 
-TEST_F(RunnerTest, BareNameIsLookedForInTheWorkingDirectoryFirst)
+TEST_F(RunnerTest, BareNamePresentInTheWorkingDirectoryIsThatProgramRunnableOrNot)
 {
     write_script(root / "work" / "true", "#!/bin/sh\nexit 7\n");
     fs::create_directories(root / "other");
@@ -126,6 +127,16 @@ TEST_F(RunnerTest, BareNameIsLookedForInTheWorkingDirectoryFirst)
     // A relative path with a separator counts from the working directory too.
     EXPECT_EQ(run_program("./true", std::nullopt, dir, clear), 7);
     EXPECT_EQ(run_program("work/true", std::nullopt, root.string(), clear), 7);
+    // Present but not executable, or a directory, or a dangling link: still the file
+    // meant, so the start fails rather than running the "true" found on PATH.
+    fs::create_directories(root / "shadowed");
+    write_script(root / "shadowed" / "true", "#!/bin/sh\nexit 7\n", fs::perms(0644));
+    fs::create_directories(root / "shadowed" / "false");
+    fs::create_symlink(root / "nowhere", root / "shadowed" / "sh");
+    const std::string shadowed = (root / "shadowed").string();
+    EXPECT_EQ(run_program("true", std::nullopt, shadowed, clear), run_failed_to_start);
+    EXPECT_EQ(run_program("false", std::nullopt, shadowed, clear), run_failed_to_start);
+    EXPECT_EQ(run_program("sh", "-c \"exit 0\"", shadowed, clear), run_failed_to_start);
 }
 
 TEST_F(RunnerTest, ChildSeesItsDirectoryEnvironmentNullStreamsAndOwnGroup)
@@ -210,6 +221,34 @@ TEST_F(RunnerTest, AbortKillsAChildStillRunningAfterTheFirstSliceWithItsChildren
         std::size_t state = stat.rfind(") ");
         EXPECT_TRUE(stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z')) << stat;
     }
+}
+
+TEST_F(RunnerTest, WhileRunningIsCalledAtLeastOnceASecondOnlyWhileTheChildRuns)
+{
+    // The child ends once it has seen the third call, so no call can follow its end.
+    std::vector<std::chrono::steady_clock::time_point> calls;
+    const fs::path seen = root / "work" / "calls";
+    auto tick = [&] {
+        calls.push_back(std::chrono::steady_clock::now());
+        std::ofstream(seen) << calls.size();
+    };
+    auto start = std::chrono::steady_clock::now();
+    int result = run_program(
+        "sh", "-c \"until [ \\\"$(cat calls 2>/dev/null)\\\" = 3 ]; do sleep 0.05; done; exit 4\"", dir,
+        clear, tick);
+    EXPECT_EQ(result, 4);
+    ASSERT_GE(calls.size(), 3u);
+    auto previous = start;
+    for (auto call : calls) {
+        // 750 ms slices; a generous bound, since the machine may be loaded.
+        EXPECT_LT(call - previous, std::chrono::seconds(5));
+        std::printf("tick after %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(call - previous).count()));
+        previous = call;
+    }
+    // With the abort flag set the child is killed instead, and nothing is called.
+    calls.clear();
+    EXPECT_EQ(run_program("sh", "-c \"sleep 30\"", dir, set, tick), run_aborted);
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(RunnerTest, ChildEndingWithinTheFirstSliceKeepsItsCodeWhenAbortIsSet)

@@ -227,7 +227,10 @@ std::vector<tricky_file> tricky_files()
           {"", "h"}, {"", "l"}, {"", "y"}, {"", "a\x80"}, {"\x80", "e"}, {"", "A\xe2\x82"}}},
         {"NUL bytes", "a = 1\0x = 5\nb\0c = 2\n[s\0t]\nd = 3\n"s,
          {{"s", "d"}, {"", "d"}}},
-        {"byte order mark", "\xef\xbb\xbf[s]\na = 1\n", {{"\xef\xbb\xbf[s]", "a"}}},
+        // A mark at the very start is skipped on purpose (the library would make it part
+        // of the first section's name); after the start both read it as text.
+        {"byte order mark after the start", "b = 0\n\xef\xbb\xbf[s]\na = 1\n",
+         {{"\xef\xbb\xbf[s]", "a"}, {"", "b"}, {"s", "a"}}},
         {"empty file", "", {{"", ""}}},
         {"lead byte at the end of the file", "a = 1\nb = x\xc3", {}},
         {"names containing #", "a#b = c\n[#x]\ny = 1\n[k = 2\n",

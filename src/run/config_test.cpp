@@ -85,3 +85,25 @@ TEST(Configuration, UnreadableFileGivesEveryDefault)
     load_configuration((fs::temp_directory_path() / "quorvel-config-test-missing" / "config.txt").string());
     EXPECT_EQ(read_server_defaults().host, "");
 }
+
+// Windows editors save with a byte-order mark and CR LF line ends; both files read as
+// the plain one. Only a mark at the very start is skipped.
+TEST(Configuration, ByteOrderMarkAndCrLfReadAsThePlainFile)
+{
+    const std::string plain = "[default]\nhost = h\nshare = s\n[dir0]\npath = /p\nlabel = l\n";
+    std::string crlf;
+    for (char c : plain)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& text : {plain, "\xEF\xBB\xBF" + plain, crlf, "\xEF\xBB\xBF" + crlf}) {
+        load_text(text);
+        EXPECT_EQ(read_server_defaults().host, "h") << text;
+        EXPECT_EQ(read_server_defaults().share, "s") << text;
+        EXPECT_EQ(config_value("dir0", "path", ""), "/p") << text;
+        EXPECT_EQ(config_value("dir0", "label", ""), "l") << text;
+    }
+    // A second mark, or one after the start, is text like any other.
+    load_text("\xEF\xBB\xBF\xEF\xBB\xBF[default]\nhost = h\n");
+    EXPECT_EQ(read_server_defaults().host, "");
+    load_text("[default]\n\xEF\xBB\xBFhost = h\n");
+    EXPECT_EQ(read_server_defaults().host, "");
+}

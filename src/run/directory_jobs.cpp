@@ -1,6 +1,7 @@
 // The directory jobs of a run.
 #include "run/directory_jobs.h"
 
+#include <chrono>
 #include <set>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "run/config.h"
 #include "run/destinations.h"
 #include "run/rsync_arguments.h"
+#include "run/rsync_progress.h"
 #include "run/run_state.h"
 #include "screen/status_line.h"
 
@@ -47,6 +49,23 @@ void report_without_run(const std::string& section, const std::string& shown_pat
     the_run.line_y += box_height;
 }
 
+// Runs rsync while its box shows the files sent so far and the time taken, read from
+// the lines rsync appends to its log during this run.
+int run_rsync_showing_progress(const std::string& arguments, const std::string& log_path)
+{
+    rsync_log_follower log = follow_rsync_log(log_path);
+    const auto started = std::chrono::steady_clock::now();
+    auto show_progress = [&] {
+        const bool readable = read_new_log_lines(log);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::steady_clock::now() - started);
+        repaint_running_box(progress_text(
+            readable ? std::optional<std::uint64_t>(log.lines.files_sent) : std::nullopt,
+            static_cast<std::uint64_t>(elapsed.count())));
+    };
+    return run_program("rsync", arguments, the_run.bin_dir, abort_requested, show_progress);
+}
+
 }  // namespace
 
 void run_directory_jobs()
@@ -67,14 +86,27 @@ void run_directory_jobs()
         job.login = config_value(section, "login", defaults.login);
         std::string password = config_value(section, "password", defaults.password);
 
-        std::string local_path;
-        if (path.empty() || label.empty() || expand_special_folders(path, local_path) != 0) {
+        // An entry without a path or a label is switched off.
+        if (path.empty() || label.empty()) {
             if (aborted())
                 return;
             continue;
         }
 
         set_env_utf8("RSYNC_PASSWORD", password);
+
+        // A folder name that cannot be expanded (a typo, or a folder this machine does
+        // not have) would leave the directory unsaved while the run reports success: it
+        // is a bad directory, shown as written.
+        std::string local_path;
+        if (expand_special_folders(path, local_path) != 0) {
+            log_line("Trying directory: %s", path.c_str());
+            report_without_run(section, path, label, path, outcome_bad_directory);
+            if (aborted())
+                return;
+            continue;
+        }
+
         log_line("Trying directory: %s", local_path.c_str());
 
         // A label that would not name a folder of its own below actual/ would mirror into
@@ -113,17 +145,17 @@ void run_directory_jobs()
             continue;
         }
 
-        paint_status(the_run.line_y, source, label, outcome_running);
+        paint_running(the_run.line_y, source, label);
 
         job.source = source;
         job.keep_backups = backup_enabled(config_value(section, "backup", ""));
         int result;
         std::string arguments;
-        if (to_rsync_path(rsync_log_name(the_run.log_dir, label, the_run.start_time), false,
-                          job.log_file) == 0 &&
+        const std::string log_path = rsync_log_name(the_run.log_dir, label, the_run.start_time);
+        if (to_rsync_path(log_path, false, job.log_file) == 0 &&
             (arguments = build_rsync_arguments(job, the_run.start_time)).size() <=
                 max_rsync_arguments) {
-            result = run_program("rsync", arguments, the_run.bin_dir, abort_requested);
+            result = run_rsync_showing_progress(arguments, log_path);
         } else {
             // Too long to hand over whole: refused rather than cut into another meaning.
             result = outcome_bad_directory;

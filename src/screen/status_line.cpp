@@ -5,7 +5,9 @@
 #include <allegro.h>
 
 #include <map>
+#include <optional>
 
+#include "exec/runner.h"
 #include "screen/shown_path.h"
 
 namespace {
@@ -39,7 +41,7 @@ const std::map<int, outcome_entry> outcome_table = {
     {outcome_label_used_twice, {"Label used twice", severity_error}},
 };
 
-constexpr box_look running_look{{200, 200, 200}, {255, 255, 255}};
+constexpr box_look grey_look{{200, 200, 200}, {255, 255, 255}};
 constexpr box_look success_look{{128, 255, 128}, {230, 255, 230}};
 constexpr box_look error_look{{255, 128, 128}, {255, 230, 230}};
 constexpr box_look warning_look{{255, 255, 128}, {255, 255, 230}};
@@ -70,6 +72,25 @@ int colour_of(const rgb& c)
     return makecol(c.red, c.green, c.blue);
 }
 
+// The box of the rsync that runs now, which the progress repaints.
+struct running_box {
+    int line_y = 0;
+    std::string path;
+    std::string label;
+};
+std::optional<running_box> current_running_box;
+
+void paint_box(int line_y, const std::string& path, const std::string& label,
+               const box_look& look, const std::string& text)
+{
+    acquire_screen();
+    rect(screen, 10, line_y - 3, SCREEN_W - 10, line_y + 19, colour_of(look.frame));
+    rectfill(screen, 11, line_y - 2, SCREEN_W - 11, line_y + 18, colour_of(look.fill));
+    draw_entry_line(line_y, path, label);
+    textprintf_ex(screen, font, 13, line_y + 10, 0, -1, "%s", text.c_str());
+    release_screen();
+}
+
 }  // namespace
 
 const outcome_entry* find_outcome(int code)
@@ -78,10 +99,15 @@ const outcome_entry* find_outcome(int code)
     return found == outcome_table.end() ? nullptr : &found->second;
 }
 
+box_look running_look()
+{
+    return grey_look;
+}
+
 box_look look_of(int code)
 {
     if (code < 0)
-        return running_look;
+        return error_look;
     if (code == 0)
         return success_look;
     const outcome_entry* entry = find_outcome(code);
@@ -90,8 +116,18 @@ box_look look_of(int code)
 
 std::string outcome_text(int code)
 {
-    if (code < 0)
-        return "Working...";
+    switch (code) {
+    case run_failed_to_start:
+        return "Could not start rsync";
+    case run_exit_unreadable:
+        return "Exit code unreadable";
+    case run_aborted:
+        return "Stopped";
+    default:
+        break;
+    }
+    if (std::optional<int> signal = signal_of_result(code))
+        return "Killed by signal " + std::to_string(*signal);
     if (const outcome_entry* entry = find_outcome(code))
         return entry->message;
     return "Errorcode " + std::to_string(code);
@@ -151,11 +187,20 @@ void draw_entry_line(int line_y, const std::string& path, const std::string& lab
 
 void paint_status(int line_y, const std::string& path, const std::string& label, int code)
 {
-    const box_look look = look_of(code);
-    acquire_screen();
-    rect(screen, 10, line_y - 3, SCREEN_W - 10, line_y + 19, colour_of(look.frame));
-    rectfill(screen, 11, line_y - 2, SCREEN_W - 11, line_y + 18, colour_of(look.fill));
-    draw_entry_line(line_y, path, label);
-    textprintf_ex(screen, font, 13, line_y + 10, 0, -1, "%s", outcome_text(code).c_str());
-    release_screen();
+    current_running_box.reset();
+    paint_box(line_y, path, label, look_of(code), outcome_text(code));
+}
+
+void paint_running(int line_y, const std::string& path, const std::string& label)
+{
+    current_running_box = running_box{line_y, path, label};
+    paint_box(line_y, path, label, running_look(), running_text);
+}
+
+void repaint_running_box(const std::string& text)
+{
+    if (!current_running_box)
+        return;
+    const running_box& box = *current_running_box;
+    paint_box(box.line_y, box.path, box.label, running_look(), text);
 }

@@ -72,11 +72,24 @@ TEST(OutcomeTable, UnnamedCodes)
         EXPECT_EQ(find_outcome(code), nullptr) << code;
 }
 
-TEST(OutcomeText, RunningAndUnknownCodes)
+TEST(OutcomeText, RunnerResultsAndUnknownCodes)
 {
     const std::pair<int, const char*> rows[] = {
-        {-1, "Working..."},     {-4, "Working..."},      {-135, "Working..."},
-        {7, "Errorcode 7"},     {99, "Errorcode 99"},    {1000, "Errorcode 1000"},
+        {-1, "Could not start rsync"},
+        {-2, "Exit code unreadable"},
+        {-3, "Stopped"},
+        {-129, "Killed by signal 1"},
+        {-137, "Killed by signal 9"},
+        {-143, "Killed by signal 15"},
+        {-192, "Killed by signal 64"},
+        // Not of the signal form: a Windows exit status of 0x80000000 or above.
+        {-4, "Errorcode -4"},
+        {-128, "Errorcode -128"},
+        {-193, "Errorcode -193"},
+        {-1073741819, "Errorcode -1073741819"},
+        {7, "Errorcode 7"},
+        {99, "Errorcode 99"},
+        {1000, "Errorcode 1000"},
     };
     for (auto [code, text] : rows)
         EXPECT_EQ(outcome_text(code), text) << code;
@@ -88,8 +101,10 @@ TEST(BoxLook, ChosenByCode)
     const box_look success{{128, 255, 128}, {230, 255, 230}};
     const box_look error{{255, 128, 128}, {255, 230, 230}};
     const box_look warning{{255, 255, 128}, {255, 255, 230}};
+    EXPECT_EQ(running_look(), running);
+    // A negative outcome is an rsync that never finished: an error, never "running".
     const std::pair<int, box_look> rows[] = {
-        {-1, running}, {-7, running},   {0, success},   {1, error},     {4, error},
+        {-1, error},   {-3, error},     {-137, error},  {-7, error},    {0, success},   {1, error},     {4, error},
         {25, error},   {35, error},     {500, error},   {501, error},   {502, error},
         {503, error},  {504, error},
         {23, warning}, {24, warning},   {7, warning},   {99, warning},  {1000, warning},

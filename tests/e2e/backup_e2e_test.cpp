@@ -131,7 +131,8 @@ TEST(Backup, EachFaultIsReportedAndTheRunGoesOn)
 
     auto log = log_messages(f.home);
     std::vector<std::string> tried = messages_matching(log, "Trying directory: ");
-    EXPECT_EQ(tried.size(), 8u);  // the unknown folder name is skipped silently
+    EXPECT_EQ(tried.size(), 9u);  // the unknown folder name too: a bad directory
+    EXPECT_EQ(tried[3], "Trying directory: %nosuchfolder%/x");
     EXPECT_EQ(messages_matching(log, "Errorcode: "),
               (std::vector<std::string>{"Errorcode: 5", "Errorcode: 10", "Errorcode: 11", "Errorcode: 0"}));
     EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/good/a.txt"), "alpha");

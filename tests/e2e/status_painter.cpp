@@ -32,15 +32,19 @@ int main()
         long_path += "dir" + std::to_string(i) + "/";
 
     // Rows the tests read back, 25 pixels apart as the directory jobs place them.
-    paint_status(y, "/home/joe/Documents/", "docs", -1);
+    paint_running(y, "/home/joe/Documents/", "docs");
     paint_status(y + 25, long_path, "x", 0);
     paint_status(y + 50, "/srv/" + repeated("fotografie-ščťžýáíé/", 20), "Fotky ščťž", 1);
     paint_status(y + 75, "/data/", repeated("ж", 1000), 23);
     paint_status(y + 100, "", "empty", 99);
     paint_status(y + 125, "/mnt/missing", "gone", 500);
-    paint_status(y + 150, "/", "root", -7);
+    paint_status(y + 150, "/", "root", -137);
     paint_status(y + 175, "/tmp/日本語/", "日本", 7);
     paint_status(y + 200, "/tmp/", "big", 1000);
+    paint_status(y + 225, "/srv/", "gone", -1);
+    // The running box repainted with its progress keeps its place, path and label.
+    paint_running(y + 250, "/home/ann/", "ann");
+    repaint_running_box("Working... 1,234 files sent, 2:15");
 
     // Boxes at and below the bottom edge are clipped by the library; the one cut by the
     // edge comes last, so seeing it tells the tests that everything has been painted.

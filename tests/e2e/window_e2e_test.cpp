@@ -350,9 +350,11 @@ TEST(Window, StatusBoxesShowTheirLooksOutcomesAndShortenedPaths)
         {195, yellow_frame, yellow_fill, "Partial transfer due to error"},
         {220, yellow_frame, yellow_fill, "Errorcode 99"},
         {245, red_frame, red_fill, "Bad directory"},
-        {270, grey_frame, white, "Working..."},
+        {270, red_frame, red_fill, "Killed by signal 9"},
         {295, yellow_frame, yellow_fill, "Errorcode 7"},
         {320, yellow_frame, yellow_fill, "Errorcode 1000"},
+        {345, red_frame, red_fill, "Could not start rsync"},
+        {370, grey_frame, white, "Working... 1,234 files sent, 2:15"},
     };
     for (const look_row& row : rows) {
         const int y = row.y;
@@ -374,6 +376,8 @@ TEST(Window, StatusBoxesShowTheirLooksOutcomesAndShortenedPaths)
     EXPECT_EQ(read_text_at(image, 13, 120, black), "Entry docs");
     EXPECT_EQ(read_text(image, 120, path_grey), "/home/joe/Documents/");
     EXPECT_EQ(read_text_at(image, 13, 170, black), "Entry Fotky ščťž");
+    EXPECT_EQ(read_text_at(image, 13, 370, black), "Entry ann");
+    EXPECT_EQ(read_text(image, 370, path_grey), "/home/ann/");
     EXPECT_EQ(read_text(image, 145, path_grey).substr(0, 3), "...");
     // "Entry x ": room 486 pixels, so a 60-character tail at 107 with "..." before it.
     expect_text_at(ink(image, 145, 153, path_grey), 600 - 13 - 60 * glyph - 3 * glyph, 63,

@@ -1,0 +1,114 @@
+// Reading an rsync client log while rsync appends to it, and the progress line.
+#include "run/rsync_progress.h"
+
+#include <filesystem>
+
+namespace {
+
+// Enough of a line to see its date, time, process id and item code.
+constexpr std::size_t kept_line_bytes = 64;
+
+// The most read in one call: the caller waits for it before it looks at the abort flag.
+constexpr std::size_t most_bytes_per_read = 4u << 20;
+
+// "2026/12/13 05:04:41 [26706] <f+++++++++ name": the item code follows the first "] ".
+bool itemizes_a_file(std::string_view line)
+{
+    std::size_t end_of_prefix = line.find("] ");
+    if (end_of_prefix == std::string_view::npos || line.empty() || line[0] < '0' || line[0] > '9')
+        return false;
+    std::string_view item = line.substr(end_of_prefix + 2);
+    return item.size() > 11 && (item[0] == '<' || item[0] == '>') && item[1] == 'f' &&
+           item[11] == ' ';
+}
+
+std::filesystem::path native_path(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string with_thousands(std::uint64_t number)
+{
+    std::string digits = std::to_string(number);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
+}
+
+std::string two_digits(std::uint64_t n)
+{
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+}  // namespace
+
+void take_log_bytes(rsync_log_lines& lines, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        std::size_t end = bytes.find('\n');
+        std::string_view piece = bytes.substr(0, end);
+        if (lines.line_start.size() < kept_line_bytes)
+            lines.line_start.append(piece.substr(0, kept_line_bytes - lines.line_start.size()));
+        if (end == std::string_view::npos)
+            return;
+        if (itemizes_a_file(lines.line_start))
+            ++lines.files_sent;
+        lines.line_start.clear();
+        bytes.remove_prefix(end + 1);
+    }
+}
+
+rsync_log_follower follow_rsync_log(const std::string& path)
+{
+    rsync_log_follower follower;
+    follower.path = path;
+    std::error_code error;
+    std::uintmax_t size = std::filesystem::file_size(native_path(path), error);
+    follower.offset = error ? 0 : size;
+    return follower;
+}
+
+bool read_new_log_lines(rsync_log_follower& follower)
+{
+    if (!follower.file) {
+        std::ifstream file(native_path(follower.path), std::ios::binary);
+        if (!file)
+            return false;
+        file.seekg(static_cast<std::streamoff>(follower.offset));
+        if (!file)
+            return false;
+        follower.file = std::move(file);
+    }
+    std::ifstream& file = *follower.file;
+    // Reading past the end last time set the stream's end flag; rsync may have written
+    // since.
+    file.clear();
+    std::string buffer(64 << 10, '\0');
+    for (std::size_t total = 0; total < most_bytes_per_read;) {
+        file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        std::size_t got = static_cast<std::size_t>(file.gcount());
+        if (got == 0)
+            break;
+        take_log_bytes(follower.lines, std::string_view(buffer.data(), got));
+        total += got;
+    }
+    return true;
+}
+
+std::string progress_text(std::optional<std::uint64_t> files_sent, std::uint64_t elapsed_seconds)
+{
+    const std::uint64_t hours = elapsed_seconds / 3600;
+    const std::uint64_t minutes = elapsed_seconds / 60 % 60;
+    const std::uint64_t seconds = elapsed_seconds % 60;
+    std::string time = hours > 0 ? std::to_string(hours) + ":" + two_digits(minutes)
+                                 : std::to_string(minutes);
+    time += ":" + two_digits(seconds);
+    if (!files_sent)
+        return "Working... " + time;
+    return "Working... " + with_thousands(*files_sent) + (*files_sent == 1 ? " file" : " files") +
+           " sent, " + time;
+}

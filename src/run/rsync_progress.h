@@ -1,0 +1,43 @@
+// The progress of one rsync run, read from the client log rsync appends to (one line
+// per item with -i), so that the running box can show how far a long backup has got.
+// It works alike wherever rsync runs, since it reads a file rather than rsync's output.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Counts the files in the log lines fed to it. Lines arrive in pieces of any size; a
+// line of any length or content is taken without harm (only its start is looked at).
+struct rsync_log_lines {
+    std::uint64_t files_sent = 0;
+    std::string line_start;  // the start of the line not yet ended
+};
+
+// Reads the bytes: every completed line that itemizes a file transfer ("<f" or ">f"
+// after rsync's "date time [pid] " prefix) counts one file.
+void take_log_bytes(rsync_log_lines& lines, std::string_view bytes);
+
+// The log of one rsync run, followed from where it ended when the run started.
+struct rsync_log_follower {
+    std::string path;
+    std::uintmax_t offset = 0;  // where this run's lines begin
+    std::optional<std::ifstream> file;
+    rsync_log_lines lines;
+};
+
+// Starts following the log at path: what it holds now belongs to earlier runs. A log
+// that does not exist yet is looked for again at each read.
+rsync_log_follower follow_rsync_log(const std::string& path);
+
+// Reads what rsync has appended since the last call (at most a few MiB at a time, so a
+// call stays short) and counts it. The file once opened stays open, so a log deleted or
+// replaced meanwhile is still read where rsync writes it. False while the log cannot be
+// opened.
+bool read_new_log_lines(rsync_log_follower& follower);
+
+// The running box's second line: "Working... 1,234 files sent, 2:15" (the time as
+// m:ss, or h:mm:ss from an hour on); "Working... 2:15" when the count is unknown.
+std::string progress_text(std::optional<std::uint64_t> files_sent, std::uint64_t elapsed_seconds);
