@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "screen/status_line.h"
+
 namespace {
 
 // Enough of a line to see its date, time, process id and item code.
@@ -108,7 +110,7 @@ std::string progress_text(std::optional<std::uint64_t> files_sent, std::uint64_t
                                  : std::to_string(minutes);
     time += ":" + two_digits(seconds);
     if (!files_sent)
-        return "Working... " + time;
-    return "Working... " + with_thousands(*files_sent) + (*files_sent == 1 ? " file" : " files") +
+        return std::string(running_text) + " " + time;
+    return std::string(running_text) + " " + with_thousands(*files_sent) + (*files_sent == 1 ? " file" : " files") +
            " sent, " + time;
 }
