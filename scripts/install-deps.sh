@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb x11-utils xdotool x11-apps imagemagick   # virtual display and window checks
   libcap2-bin util-linux   # setcap, setpriv
+  desktop-file-utils groff man-db file xauth systemd   # checks of the installed files
   time bc                  # the benchmarks
   clang libclang-rt-14-dev # the fuzz targets (scripts/fuzz.sh)
 )

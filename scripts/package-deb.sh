@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the Debian package dist/quorvel_<version>_<arch>.deb from the working tree with
+# debhelper (debian/), checks it with lintian (no errors allowed) and prints its path.
+# The build takes place in a copy of the sources in build-deb/, never in the tree itself.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(debhelper dpkg-dev fakeroot lintian git cmake g++ make pkg-config
+          liballegro4-dev libcap-dev libgtest-dev libbenchmark-dev libx11-dev)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 \
+    install -y -qq "${missing[@]}"
+fi
+
+version=$(sed -n 's/^project(quorvel VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "No version in CMakeLists.txt's project() line." >&2; exit 1; }
+work=build-deb
+source_dir=$work/quorvel-$version
+rm -rf "$work"
+mkdir -p "$source_dir" dist
+
+# The files of the working tree that git keeps or would keep (changes not yet committed
+# included, build folders and other ignored files left out).
+git ls-files -z --cached --others --exclude-standard |
+  while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+  tar --null -T - -cf - | tar -xf - -C "$source_dir"
+
+# The package's version is the project's; its date that of the last commit, so that two
+# builds of one commit agree.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+cat > "$source_dir/debian/changelog" <<CHANGELOG
+quorvel ($version) unstable; urgency=medium
+
+  * Built from the Quorvel sources.
+
+ -- Quorvel developers <quorvel@example.org>  $(date -u -R -d "@$SOURCE_DATE_EPOCH")
+CHANGELOG
+
+(cd "$source_dir" &&
+  DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
+  dpkg-buildpackage -b -us -uc --build=binary)
+
+arch=$(dpkg --print-architecture)
+deb=dist/quorvel_${version}_${arch}.deb
+mv "$work/quorvel_${version}_${arch}.deb" "$deb"
+
+echo "lintian:"
+lintian --fail-on error --info "$deb"
+echo "Built $deb"
