@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times 50 small directories backed up through Quorvel against the same 50 rsync
-# commands run by a plain shell loop, and prints both times and their ratio.
+# Times backups through Quorvel against the same rsync commands run by a plain shell
+# loop, and prints both times and their ratio: 50 small directories, and one directory
+# of 20000 files whose progress the window shows while rsync runs.
 # Usage: bench/backup_bench.sh [build dir]   (needs root for the daemon's port 873)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,33 +20,53 @@ home="$work/home"
 make_home "$home"
 config=$config_file
 mkdir -p "$work/server/module/actual"
-printf '[default]\nhost = %s\nshare = bench\nlogin = bench\npassword = bench-password\n' \
-  "$rsync_daemon_address" > "$config"
+defaults=$(printf '[default]\nhost = %s\nshare = bench\nlogin = bench\npassword = bench-password\n' \
+  "$rsync_daemon_address")
+
+now() { date +%s.%N; }
+export RSYNC_PASSWORD=bench-password
+
+# Times Quorvel over the configured directories (from start to exit, silent, on the
+# virtual display; the running box reads rsync's log as it goes) and the same rsync
+# commands, taken from its log, in a shell loop; two rounds, taken in turns so that
+# neither side always runs on a warmer cache. Prints both sums and their ratio.
+measure() {
+  local what=$1 round start quorvel_time=0 loop_time=0 failures=0
+  for round in 1 2; do
+    rm -f "$home/log/quorvel.log"
+    rm -rf "$work/server/module/actual"/*
+    start=$(now)
+    (cd "$home" && DISPLAY=$virtual_display "$repo/$build/quorvel" --silent)
+    quorvel_time=$(echo "$quorvel_time + $(now) - $start" | bc)
+    failures=$((failures + $(grep -c 'Errorcode: [^0]' "$home/log/quorvel.log" || true)))
+
+    grep -o 'Command: rsync; Vars: .*; Dir: ' "$home/log/quorvel.log" |
+      sed -e 's/^Command: rsync; Vars: //' -e 's/; Dir: $//' > "$work/commands"
+    rm -rf "$work/server/module/actual"/*
+    start=$(now)
+    while IFS= read -r arguments; do
+      eval "rsync $arguments" >/dev/null
+    done < "$work/commands"
+    loop_time=$(echo "$loop_time + $(now) - $start" | bc)
+  done
+
+  printf '%s: quorvel %.3f s, shell loop %.3f s, ratio %.3f (target <= 1.02), failed jobs %s\n' \
+    "$what" "$quorvel_time" "$loop_time" "$(echo "$quorvel_time / $loop_time" | bc -l)" "$failures"
+}
+
+# Many short rsync runs: the runner's overhead per directory.
+printf '%s\n' "$defaults" > "$config"
 for i in $(seq 0 49); do
   mkdir -p "$work/data/d$i"
   for f in 1 2 3; do head -c 2000 /dev/urandom > "$work/data/d$i/file$f"; done
   printf '[dir%d]\npath = %s\nlabel = d%d\n' "$i" "$work/data/d$i" "$i" >> "$config"
 done
+measure "backup of 50 directories"
 
-now() { date +%s.%N; }
-
-# Quorvel: the whole run, from start to exit, in silent mode on the virtual display.
-rm -rf "$work/server/module/actual"/*
-start=$(now)
-(cd "$home" && DISPLAY=$virtual_display "$repo/$build/quorvel" --silent)
-quorvel_time=$(echo "$(now) - $start" | bc)
-failures=$(grep -c 'Errorcode: [^0]' "$home/log/quorvel.log" || true)
-
-# The same rsync commands, taken from the application log, in a shell loop.
-grep -o 'Command: rsync; Vars: .*; Dir: ' "$home/log/quorvel.log" |
-  sed -e 's/^Command: rsync; Vars: //' -e 's/; Dir: $//' > "$work/commands"
-rm -rf "$work/server/module/actual"/*
-export RSYNC_PASSWORD=bench-password
-start=$(now)
-while IFS= read -r arguments; do
-  eval "rsync $arguments" >/dev/null
-done < "$work/commands"
-loop_time=$(echo "$(now) - $start" | bc)
-
-printf 'backup of 50 directories: quorvel %.3f s, shell loop %.3f s, ratio %.3f (target <= 1.10), failed jobs %s\n' \
-  "$quorvel_time" "$loop_time" "$(echo "$quorvel_time / $loop_time" | bc -l)" "$failures"
+# One long rsync run of many files: the progress is read and painted all along.
+mkdir -p "$work/data/many"
+head -c $((20000 * 2000)) /dev/urandom > "$work/many.bin"
+(cd "$work/data/many" && split -b 2000 -a 5 "$work/many.bin" file)
+rm "$work/many.bin"
+printf '%s\n[dir0]\npath = %s\nlabel = many\n' "$defaults" "$work/data/many" > "$config"
+measure "backup of 20000 files in one directory"
