@@ -31,24 +31,27 @@ export RSYNC_PASSWORD=bench-password
 # commands, taken from its log, in a shell loop; two rounds, taken in turns so that
 # neither side always runs on a warmer cache. Prints both sums and their ratio.
 measure() {
-  local what=$1 round start quorvel_time=0 loop_time=0 failures=0
-  for round in 1 2; do
+  local what=$1 start quorvel_time=0 loop_time=0 failures=0
+  run_quorvel() {
     rm -f "$home/log/quorvel.log"
     rm -rf "$work/server/module/actual"/*
     start=$(now)
     (cd "$home" && DISPLAY=$virtual_display "$repo/$build/quorvel" --silent)
     quorvel_time=$(echo "$quorvel_time + $(now) - $start" | bc)
     failures=$((failures + $(grep -c 'Errorcode: [^0]' "$home/log/quorvel.log" || true)))
-
     grep -o 'Command: rsync; Vars: .*; Dir: ' "$home/log/quorvel.log" |
       sed -e 's/^Command: rsync; Vars: //' -e 's/; Dir: $//' > "$work/commands"
+  }
+  run_loop() {
     rm -rf "$work/server/module/actual"/*
     start=$(now)
     while IFS= read -r arguments; do
-      eval "rsync $arguments" >/dev/null
+      eval "rsync $arguments" >/dev/null </dev/null
     done < "$work/commands"
     loop_time=$(echo "$loop_time + $(now) - $start" | bc)
-  done
+  }
+  run_quorvel; run_loop
+  run_loop; run_quorvel
 
   printf '%s: quorvel %.3f s, shell loop %.3f s, ratio %.3f (target <= 1.02), failed jobs %s\n' \
     "$what" "$quorvel_time" "$loop_time" "$(echo "$quorvel_time / $loop_time" | bc -l)" "$failures"
