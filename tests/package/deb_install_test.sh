@@ -116,6 +116,15 @@ code=0
 grep -q "Application exit with errorcode 0" "$home/log/quorvel.log" || fail "no log of the run"
 ls "$home"/log/docs-*.log >/dev/null || fail "no dated rsync log"
 
+# The daily clean-up removes dated rsync logs untouched for 90 days, nothing else.
+touch -d "100 days ago" "$home/log/old-2026-01-01.log" "$home/log/quorvel.log.12.gz"
+touch -d "80 days ago" "$home/log/recent-2026-03-01.log"
+systemd-tmpfiles --clean quorvel.conf
+[ ! -e "$home/log/old-2026-01-01.log" ] || fail "a dated log of 100 days ago was kept"
+[ -e "$home/log/recent-2026-03-01.log" ] || fail "a dated log of 80 days ago was removed"
+[ -e "$home/log/quorvel.log.12.gz" ] || fail "tmpfiles removed a rotated application log"
+[ -f "$home/config/root/config.txt" ] || fail "tmpfiles removed a configuration"
+
 # Remove: the program goes, the users' configurations and logs stay.
 dpkg_waiting -r quorvel
 [ ! -e /usr/bin/quorvel ] || fail "dpkg -r left /usr/bin/quorvel"
