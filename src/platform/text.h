@@ -24,6 +24,9 @@ std::vector<std::string> split_nonempty(const std::string& text, const std::stri
 // must match exactly.
 bool equals_ignoring_ascii_case(const std::string& a, const std::string& b);
 
+// The text with its ASCII capital letters made small; other bytes stay as they are.
+std::string ascii_lowercase(std::string text);
+
 // Decodes the UTF-8 character at text[i] and moves i past it. A malformed sequence
 // gives U+FFFD, and i moves past its longest well-begun part (at least one byte).
 char32_t decode_utf8(const std::string& text, std::size_t& i);

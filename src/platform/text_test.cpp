@@ -53,3 +53,12 @@ TEST(SplitNonempty, RunsOfSeparatorsAndEndsGiveNoEmptyPieces)
     EXPECT_EQ(split_nonempty(";;;", ";"), pieces{});
     EXPECT_EQ(split_nonempty("whole", ","), pieces{"whole"});
 }
+
+TEST(AsciiCase, OnlyAsciiLettersFold)
+{
+    EXPECT_EQ(ascii_lowercase("NAS-01.Example \xC3\x96L @[`{"), "nas-01.example \xC3\x96l @[`{");
+    EXPECT_TRUE(equals_ignoring_ascii_case("TrUe", "true"));
+    EXPECT_FALSE(equals_ignoring_ascii_case("\xC3\x96", "\xC3\xB6"));
+    EXPECT_FALSE(equals_ignoring_ascii_case("@", "`"));
+    EXPECT_FALSE(equals_ignoring_ascii_case("true", "true "));
+}

@@ -1,15 +1,9 @@
 // Safe labels and the destination folder of a job.
 #include "run/destinations.h"
 
-namespace {
+#include "platform/text.h"
 
-std::string ascii_lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
+namespace {
 
 bool control_character(char c)
 {
@@ -35,5 +29,5 @@ std::string destination_key(const rsync_job_settings& job)
     for (char c : job.share + job.hostpath + "/actual/")
         if (c != '/' || folder.empty() || folder.back() != '/')
             folder += c;
-    return ascii_lower(job.host) + "::" + folder + ascii_lower(job.label);
+    return ascii_lowercase(job.host) + "::" + folder + ascii_lowercase(job.label);
 }
