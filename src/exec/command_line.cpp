@@ -6,8 +6,23 @@ std::optional<command_words> split_command_line(const std::string& line)
     std::size_t start = line.find_first_not_of(' ');
     if (start == std::string::npos)
         return std::nullopt;
-    std::size_t end = line.find(' ', start);
     command_words words;
+    if (line[start] == '"') {
+        std::size_t close = line.find('"', start + 1);
+        if (close == std::string::npos) {
+            words.program = line.substr(start);
+            words.unclosed_quote = true;
+            return words;
+        }
+        words.program = line.substr(start + 1, close - start - 1);
+        std::size_t rest = close + 1;
+        if (rest < line.size() && line[rest] == ' ')
+            ++rest;
+        if (rest < line.size())
+            words.parameters = line.substr(rest);
+        return words;
+    }
+    std::size_t end = line.find(' ', start);
     if (end == std::string::npos) {
         words.program = line.substr(start);
         return words;

@@ -15,12 +15,17 @@ constexpr std::size_t max_command_line_bytes = 4095;
 struct command_words {
     std::string program;
     std::optional<std::string> parameters;  // absent when nothing follows the program
+    bool unclosed_quote = false;            // the program's opening quote is never closed
 };
 
 // Skips leading blanks and takes the first word up to the next blank. Only the blank
-// (0x20) separates: tabs belong to the word and double quotes mean nothing. The
-// parameters are everything after that one blank, verbatim (further blanks included),
-// absent when nothing follows it. No value when the line holds no word.
+// (0x20) separates: tabs belong to the word. The parameters are everything after that
+// one blank, verbatim (further blanks included), absent when nothing follows it.
+// A word that starts with a double quote runs to the closing quote instead, and the
+// program is what stands between the two quotes (a program path may hold blanks); the
+// parameters are the rest of the line after the closing quote, less one blank that
+// follows it. Without a closing quote, unclosed_quote is set and the program holds the
+// rest of the line as written. No value when the line holds no word.
 std::optional<command_words> split_command_line(const std::string& line);
 
 // Splits a parameter text into arguments by the rules of the Microsoft C runtime, so

@@ -18,7 +18,14 @@ TEST(SplitCommandLine, FirstWordEndsAtTheFirstBlankOnly)
         {"prog a  ", "prog", "a  "},
         {"prog\t-a b", "prog\t-a", "b"},
         {"\tprog", "\tprog", std::nullopt},
-        {"\"C:\\Program Files\\x.exe\" -q", "\"C:\\Program", "Files\\x.exe\" -q"},
+        // A quoted program runs to its closing quote; one blank after it separates.
+        {"\"C:\\Program Files\\x.exe\" -q", "C:\\Program Files\\x.exe", "-q"},
+        {"  \"/opt/my tools/dump\"  --all \"x y\"", "/opt/my tools/dump", " --all \"x y\""},
+        {"\"/opt/my tools/dump\"", "/opt/my tools/dump", std::nullopt},
+        {"\"/opt/my tools/dump\" ", "/opt/my tools/dump", std::nullopt},
+        {"\"/opt/a b\"-x y", "/opt/a b", "-x y"},
+        {"\"\" a", "", "a"},
+        {"x\"a b\" c", "x\"a", "b\" c"},
         {"/bin/x \"a b\" \\\"", "/bin/x", "\"a b\" \\\""},
     };
     for (auto& c : cases) {
@@ -27,6 +34,14 @@ TEST(SplitCommandLine, FirstWordEndsAtTheFirstBlankOnly)
         EXPECT_EQ(words->program, c.program) << c.line;
         EXPECT_EQ(words->parameters, c.parameters) << c.line;
     }
+    for (std::string unclosed : {"\"", "  \"/opt/my tools/dump --all"}) {
+        auto words = split_command_line(unclosed);
+        ASSERT_TRUE(words.has_value()) << unclosed;
+        EXPECT_TRUE(words->unclosed_quote) << unclosed;
+        EXPECT_EQ(words->program, unclosed.substr(unclosed.find('"'))) << unclosed;
+        EXPECT_FALSE(words->parameters.has_value()) << unclosed;
+    }
+    EXPECT_FALSE(split_command_line("prog \"a").value().unclosed_quote);
     EXPECT_FALSE(split_command_line("").has_value());
     EXPECT_FALSE(split_command_line("     ").has_value());
 }

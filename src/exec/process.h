@@ -19,7 +19,8 @@ child_process* start_child(const std::string& program,
 
 enum class child_wait { ended, timed_out, failed };
 
-// Waits at most timeout_ms for the child to end; returns the moment it does.
+// Waits at most timeout_ms for the child to end; returns the moment it does. A signal
+// caught meanwhile may end the wait early (as timed out).
 child_wait wait_for_child(child_process* child, int timeout_ms);
 
 // The ended child's exit code; false when it cannot be read. A child ended by a signal

@@ -194,16 +194,15 @@ child_wait wait_for_child(child_process* child, int timeout_ms)
         return child_wait::ended;
     timespec deadline = deadline_after(timeout_ms);
     if (child->pidfd >= 0) {
-        for (;;) {
-            pollfd end {child->pidfd, POLLIN, 0};
-            int ready = poll(&end, 1, remaining_ms(deadline));
-            if (ready > 0)
-                return child_wait::ended;
-            if (ready == 0)
-                return child_wait::timed_out;
-            if (errno != EINTR)
-                return child_wait::failed;
-        }
+        pollfd end {child->pidfd, POLLIN, 0};
+        int ready = poll(&end, 1, remaining_ms(deadline));
+        if (ready > 0)
+            return child_wait::ended;
+        // An interrupting signal ends the wait early: it may have asked the run to stop,
+        // and the caller looks at that between waits.
+        if (ready == 0 || errno == EINTR)
+            return child_wait::timed_out;
+        return child_wait::failed;
     }
     for (long step_us = first_step_us;; step_us = std::min(step_us * 2, longest_step_us)) {
         pid_t done = waitpid(child->pid, &child->status, WNOHANG);

@@ -40,6 +40,10 @@ int run_program(const std::string& program, const std::optional<std::string>& pa
                 const std::string& directory, const std::atomic<bool>& abort_flag,
                 const std::function<void()>& while_running)
 {
+    // Once the run is asked to stop, nothing new starts: the caller ends the run as it
+    // does for a stopped child, without waiting for one more child to run.
+    if (abort_flag.load(std::memory_order_relaxed))
+        return run_aborted;
     // Logged before the attempt, so that a program that cannot start is on record too.
     log_command(program, parameters, directory);
     child_process* child = start_child(program, parameters, directory);
@@ -80,10 +84,13 @@ int run_command_line(const std::string& command_line, const std::atomic<bool>& a
     std::optional<command_words> words = split_command_line(command_line);
     if (!words)
         return run_no_program;
+    if (abort_flag.load(std::memory_order_relaxed))
+        return run_aborted;
     if (command_line.size() > max_command_line_bytes ||
-        words->program.size() > max_program_word_bytes) {
-        // Longer than the work buffer, or than any program path a Windows start takes:
-        // refused as a start that failed, and logged like one.
+        words->program.size() > max_program_word_bytes || words->unclosed_quote) {
+        // Longer than the work buffer, or than any program path a Windows start takes,
+        // or a program whose quote never closes: refused as a start that failed, and
+        // logged like one.
         log_command(words->program, words->parameters, current_directory());
         return run_failed_to_start;
     }

@@ -20,7 +20,9 @@ constexpr int run_highest_signal = 64;
 // The signal that ended the child, for a result of the -(128 + N) form; nothing else.
 std::optional<int> signal_of_result(int result);
 
-// Logs "Command: %s; Vars: %s; Dir: %s" (absent parameters print as "(null)"), starts
+// With the abort flag already set, nothing is started or logged and run_aborted is
+// returned at once. Otherwise logs "Command: %s; Vars: %s; Dir: %s" (absent parameters
+// print as "(null)"), starts
 // the program with the parameter text split into arguments and the directory as its
 // working directory, and waits for it. A bare program name present in the directory is
 // that program, executable or not (one that cannot be executed is run_failed_to_start);
@@ -44,9 +46,10 @@ int run_program_in_current_dir(const std::string& program,
                                const std::optional<std::string>& parameters,
                                const std::atomic<bool>& abort_flag);
 
-// Splits the line at the first blank after its first word: the word is the program, the
-// rest of the line (verbatim) its parameters, absent when nothing follows. A line with
-// no word gives run_no_program and logs nothing. A line longer than 4095 bytes, or a
-// program word longer than 260 bytes, is logged and refused with run_failed_to_start:
-// never cut, since a cut line could run something other than what was configured.
+// Splits the line into program and parameters (see split_command_line: the first word,
+// or a double-quoted program path) and runs it. A line with no word gives
+// run_no_program and logs nothing. A line longer than 4095 bytes, a program word longer
+// than 260 bytes, or a program whose quote is not closed is logged and refused with
+// run_failed_to_start: never cut, since a cut line could run something other than what
+// was configured.
 int run_command_line(const std::string& command_line, const std::atomic<bool>& abort_flag);

@@ -37,6 +37,16 @@ void write_script(const fs::path& path, const std::string& text, fs::perms perms
 
 // A child that writes each of its arguments on a line of args.txt in its working
 // directory.
+// Sets the flag from another thread as soon as the file exists (or after 30 s).
+std::thread set_once_file_exists(std::atomic<bool>& flag, fs::path file)
+{
+    return std::thread([&flag, file] {
+        for (int i = 0; i < 3000 && !fs::exists(file); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        flag.store(true);
+    });
+}
+
 const char* args_script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\n";
 
 }  // namespace
@@ -197,8 +207,12 @@ TEST_F(RunnerTest, AbortKillsAChildStillRunningAfterTheFirstSliceWithItsChildren
     // Orphaned grandchildren come to this process, so their end can be collected.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     auto start = std::chrono::steady_clock::now();
-    int result =
-        run_program("sh", "-c \"sleep 30 & echo $! > grandchild.pid; sleep 30\"", dir, set);
+    std::atomic<bool> abort_flag{false};
+    std::thread closer = set_once_file_exists(abort_flag, root / "work" / "grandchild.pid");
+    int result = run_program(
+        "sh", "-c \"sleep 30 & echo $! > grandchild.tmp; mv grandchild.tmp grandchild.pid; sleep 30\"",
+        dir, abort_flag);
+    closer.join();
     auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result, -3);
     EXPECT_LT(elapsed, std::chrono::seconds(5));
@@ -253,7 +267,39 @@ TEST_F(RunnerTest, WhileRunningIsCalledAtLeastOnceASecondOnlyWhileTheChildRuns)
 
 TEST_F(RunnerTest, ChildEndingWithinTheFirstSliceKeepsItsCodeWhenAbortIsSet)
 {
-    EXPECT_EQ(run_program("sh", "-c \"exit 5\"", dir, set), 5);
+    std::atomic<bool> abort_flag{false};
+    std::thread closer = set_once_file_exists(abort_flag, root / "work" / "started");
+    EXPECT_EQ(run_program("sh", "-c \"touch started; sleep 0.2; exit 5\"", dir, abort_flag), 5);
+    closer.join();
+}
+
+TEST_F(RunnerTest, NothingStartsOnceAbortIsSet)
+{
+    write_script(root / "work" / "args", args_script);
+    fs::current_path(dir);
+    EXPECT_EQ(run_program("args", "x", dir, set), -3);
+    EXPECT_EQ(run_program_in_current_dir("args", "x", set), -3);
+    EXPECT_EQ(run_command_line("args x", set), -3);
+    EXPECT_EQ(run_command_line("\"unclosed", set), -3);
+    EXPECT_FALSE(fs::exists(root / "work" / "args.txt"));
+    EXPECT_TRUE(logged().empty());
+}
+
+TEST_F(RunnerTest, QuotedProgramPathWithABlankRuns)
+{
+    fs::create_directories(root / "work" / "my tools");
+    write_script(root / "work" / "my tools" / "args", args_script);
+    fs::current_path(dir);
+    EXPECT_EQ(run_command_line("\"my tools/args\" --all \"b c\"", clear), 0);
+    EXPECT_EQ(read_all(root / "work" / "args.txt"), "--all\nb c\n");
+    // Without its closing quote, or with nothing but the quote: a start that failed.
+    EXPECT_EQ(run_command_line("\"my tools/args --all", clear), -1);
+    EXPECT_EQ(run_command_line("\"", clear), -1);
+    EXPECT_EQ(logged(), (std::vector<std::string>{
+                            "Command: my tools/args; Vars: --all \"b c\"; Dir: " + dir,
+                            "Command: \"my tools/args --all; Vars: (null); Dir: " + dir,
+                            "Command: \"; Vars: (null); Dir: " + dir,
+                        }));
 }
 
 TEST_F(RunnerTest, CommandLineSplitsAtTheFirstBlankInTheCurrentDirectory)

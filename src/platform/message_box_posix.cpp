@@ -45,11 +45,29 @@ std::optional<std::string> find_on_path(const std::string& name)
     return std::nullopt;
 }
 
-// Runs the program with its arguments, optionally feeding text on its standard input;
-// the child's exit status, or -1 when it could not run.
-int run_dialog(const std::string& program, const std::vector<std::string>& args,
-               const std::string* input)
+// This process's environment with one variable set to the value.
+std::vector<std::string> environment_with(const std::string& name, const std::string& value)
 {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::string(*entry).rfind(name + "=", 0) != 0)
+            entries.push_back(*entry);
+    entries.push_back(name + "=" + value);
+    return entries;
+}
+
+// Runs the program with its arguments, optionally feeding text on its standard input;
+// the child's exit status, or -1 when it could not run. Without an environment of its
+// own the child gets this process's.
+int run_dialog(const std::string& program, const std::vector<std::string>& args,
+               const std::string* input, const std::vector<std::string>* environment = nullptr)
+{
+    std::vector<char*> envp;
+    if (environment != nullptr) {
+        for (const std::string& entry : *environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args)
@@ -71,7 +89,8 @@ int run_dialog(const std::string& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
 
     pid_t pid = -1;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                              environment != nullptr ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
     if (input != nullptr) {
         close(pipe_fds[0]);
@@ -117,10 +136,16 @@ int show_message_box(const std::string& text, const std::string& caption, unsign
     }
     if (std::optional<std::string> xmessage = find_on_path("xmessage")) {
         // The text goes in on standard input so that no part of it can be read as an option.
+        // Return presses the default button, Yes as in every other dialog of a question.
+        // Its international mode reads the text in the locale's encoding: a UTF-8 one,
+        // whatever the user's is, since every text of the program is UTF-8.
         std::string buttons = question ? "Yes:6,No:7" : "OK:1";
-        int status = run_dialog(*xmessage, {"-title", caption, "-center", "-buttons", buttons,
-                                            "-default", question ? "No" : "OK", "-file", "-"},
-                                &text);
+        std::vector<std::string> environment = environment_with("LC_ALL", "C.UTF-8");
+        int status = run_dialog(*xmessage,
+                                {"-title", caption, "-xrm", "*international: true", "-center",
+                                 "-buttons", buttons, "-default", question ? "Yes" : "OK", "-file",
+                                 "-"},
+                                &text, &environment);
         if (status == box_answer_yes || status == box_answer_no || status == box_answer_ok)
             return question && status == box_answer_ok ? box_answer_no : status;
         return question ? box_answer_no : box_answer_none;

@@ -14,10 +14,42 @@ std::string vformat_cut(std::size_t max_bytes, const char* format, va_list args)
         return std::string();
     std::vector<char> buffer(static_cast<std::size_t>(needed) + 1);
     std::vsnprintf(buffer.data(), buffer.size(), format, args);
-    std::size_t length = static_cast<std::size_t>(needed);
-    if (length > max_bytes)
-        length = max_bytes;
-    return std::string(buffer.data(), length);
+    return cut_on_character(std::string(buffer.data(), static_cast<std::size_t>(needed)), max_bytes);
+}
+
+bool utf8_continuation_byte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+std::string cut_on_character(const std::string& text, std::size_t max_bytes)
+{
+    if (text.size() <= max_bytes)
+        return text;
+    // A sequence has at most three continuation bytes; a longer run is malformed text,
+    // which is cut where the limit falls rather than shortened further.
+    std::size_t end = max_bytes;
+    while (end > 0 && max_bytes - end < 3 && utf8_continuation_byte(text[end]))
+        --end;
+    if (utf8_continuation_byte(text[end]))
+        end = max_bytes;
+    return text.substr(0, end);
+}
+
+std::string shorten_with_dots(const std::string& text, std::size_t max_characters)
+{
+    static const std::string dots = "...";
+    std::size_t characters = 0;
+    std::size_t keep_end = 0;  // where the kept start ends if the text has to be cut
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (utf8_continuation_byte(text[i]))
+            continue;
+        if (characters == max_characters - dots.size())
+            keep_end = i;
+        if (++characters > max_characters)
+            return text.substr(0, keep_end) + dots;
+    }
+    return text;
 }
 
 std::string format_cut(std::size_t max_bytes, const char* format, ...)

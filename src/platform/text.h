@@ -10,11 +10,22 @@
 // Longest formatted message the program keeps (its 4096-byte buffers less the terminator).
 constexpr std::size_t max_message_bytes = 4095;
 
-// printf-style formatting, cut at max_bytes bytes (a cut may split a UTF-8 character,
-// exactly as a fixed buffer would).
+// printf-style formatting, cut at max_bytes bytes on a whole UTF-8 character, so that a
+// cut text is still valid wherever it goes (a dialog program refuses a broken one).
 std::string format_cut(std::size_t max_bytes, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 std::string vformat_cut(std::size_t max_bytes, const char* format, va_list args);
+
+// True for the bytes that continue a UTF-8 sequence (10xxxxxx).
+bool utf8_continuation_byte(char c);
+
+// The longest start of the text of at most max_bytes bytes that does not end inside a
+// UTF-8 sequence. Malformed input is never backed over by more than a sequence's length.
+std::string cut_on_character(const std::string& text, std::size_t max_bytes);
+
+// The text whole when it has at most max_characters UTF-8 characters; otherwise its first
+// max_characters - 3 characters followed by "...".
+std::string shorten_with_dots(const std::string& text, std::size_t max_characters);
 
 // The pieces of text between runs of the separator characters, in order; empty pieces
 // (from leading, trailing or repeated separators) are dropped.

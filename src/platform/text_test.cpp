@@ -10,6 +10,51 @@ TEST(FormatCut, KeepsAtMostTheLimit)
     EXPECT_EQ(format_cut(max_message_bytes, "%s", ""), "");
 }
 
+TEST(FormatCut, CutsOnAWholeCharacter)
+{
+    // "é" is 2 bytes, "日" 3, "😀" 4: a cut never leaves part of one behind.
+    std::string e, ja, emoji;
+    for (int i = 0; i < 2048; ++i)
+        e += "\xC3\xA9";
+    for (int i = 0; i < 1400; ++i)
+        ja += "\xE6\x97\xA5";
+    for (int i = 0; i < 1100; ++i)
+        emoji += "\xF0\x9F\x98\x80";
+    EXPECT_EQ(format_cut(max_message_bytes, "%s", e.c_str()), e.substr(0, 4094));
+    EXPECT_EQ(format_cut(max_message_bytes, "%s", ja.c_str()), ja.substr(0, 4095));
+    EXPECT_EQ(format_cut(max_message_bytes, "x%s", ja.c_str()), "x" + ja.substr(0, 4092));
+    EXPECT_EQ(format_cut(max_message_bytes, "%s", emoji.c_str()), emoji.substr(0, 4092));
+}
+
+TEST(CutOnCharacter, BacksOverAtMostOneSequence)
+{
+    struct {
+        std::string text;
+        std::size_t max_bytes;
+        std::string expected;
+    } cases[] = {
+        {"abc", 5, "abc"},
+        {"abc", 2, "ab"},
+        {"a\xC3\xA9", 2, "a"},
+        {"a\xC3\xA9", 3, "a\xC3\xA9"},
+        {"\xF0\x9F\x98\x80z", 3, ""},
+        {"\xF0\x9F\x98\x80z", 4, "\xF0\x9F\x98\x80"},
+        // A run of continuation bytes longer than any sequence is cut where the limit is.
+        {"a\x80\x80\x80\x80\x80", 5, "a\x80\x80\x80\x80"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(cut_on_character(c.text, c.max_bytes), c.expected) << c.text << " " << c.max_bytes;
+}
+
+TEST(ShortenWithDots, KeepsTheFirstCharactersAndMarksTheCut)
+{
+    EXPECT_EQ(shorten_with_dots("abcdef", 6), "abcdef");
+    EXPECT_EQ(shorten_with_dots("abcdefg", 6), "abc...");
+    EXPECT_EQ(shorten_with_dots("", 6), "");
+    EXPECT_EQ(shorten_with_dots("\xC5\xBE\xC5\xBE\xC5\xBE\xC5\xBE", 4), "\xC5\xBE\xC5\xBE\xC5\xBE\xC5\xBE");
+    EXPECT_EQ(shorten_with_dots("\xC5\xBE\xE6\x97\xA5\xC5\xBE\xE6\x97\xA5\xC5\xBE", 4), "\xC5\xBE...");
+}
+
 TEST(Utf8Wide, EmptyTextsGiveNoValue)
 {
     EXPECT_FALSE(utf8_to_wide(""));

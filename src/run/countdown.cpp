@@ -8,25 +8,45 @@
 #include "run/exit.h"
 #include "run/exit_codes.h"
 #include "run/run_state.h"
+#include "screen/screen.h"
 
 countdown_tick countdown_tick_for(int n)
 {
     return {63 + 64 * (n % 4), n / 4};
 }
 
+namespace {
+
+// Takes every key pressed since the last look out of the buffer; true when Escape was
+// among them. A tap shorter than a tick is seen as surely as a key held down.
+bool escape_pressed()
+{
+    bool escape = false;
+    while (keypressed()) {
+        int scancode = 0;
+        ureadkey(&scancode);
+        if (scancode == KEY_ESC)
+            escape = true;
+    }
+    return escape;
+}
+
+}  // namespace
+
 void run_shutdown_countdown()
 {
+    // Only presses made while the countdown is shown cancel it.
+    clear_keybuf();
     for (int n = countdown_ticks; n > 0; --n) {
         countdown_tick tick = countdown_tick_for(n);
         acquire_screen();
         // Opaque background: each tick paints over the text of the one before.
-        textprintf_centre_ex(screen, font, SCREEN_W / 2, SCREEN_H - 20, makecol(tick.red, 0, 255),
+        textprintf_centre_ex(screen, font, SCREEN_W / 2, prompt_line_y(), makecol(tick.red, 0, 255),
                              makecol(255, 255, 255), " Shutdown in %d seconds. Press ESC to cancel. ",
                              tick.seconds);
         release_screen();
         rest(countdown_tick_ms);
-        // The key state, not the key buffer: only a key held at this moment cancels.
-        if (key[KEY_ESC] || abort_requested.load(std::memory_order_relaxed))
+        if (escape_pressed() || abort_requested.load(std::memory_order_relaxed))
             exit_program(text_shutdown_canceled, exit_code_shutdown_canceled);
     }
     if (initiate_shutdown(shutdown_message, shutdown_notice_seconds)) {

@@ -16,7 +16,7 @@ countdown_tick countdown_tick_for(int n);
 
 // Shows " Shutdown in %d seconds. Press ESC to cancel. " at the bottom of the window for
 // 480 ticks, then asks the system to power off after 120 seconds. Ends the process:
-// status 3 when Escape is held or the close button was pressed during a tick, 0 when
-// the request was accepted (logging "Shutdown initiated successfully."), 1 with "Failed
-// to initiate shutdown!" when it was not.
+// status 3 when Escape was pressed (however briefly) while the countdown was shown or
+// the run was asked to stop, 0 when the request was accepted (logging "Shutdown
+// initiated successfully."), 1 with "Failed to initiate shutdown!" when it was not.
 [[noreturn]] void run_shutdown_countdown();

@@ -16,12 +16,13 @@
 #include "run/rsync_arguments.h"
 #include "run/rsync_progress.h"
 #include "run/run_state.h"
+#include "screen/box_column.h"
+#include "screen/screen.h"
 #include "screen/status_line.h"
 
 namespace {
 
 constexpr int directory_sections = 1024;
-constexpr int box_height = 25;
 
 bool aborted()
 {
@@ -40,13 +41,21 @@ void count_outcome(const std::string& section, const std::string& label,
     the_run.failures.push_back({section, label, local_path, code});
 }
 
-// Paints an outcome that needs no rsync run, counts it as failed and moves down.
+// Keeps line_y below the newest box of the column.
+void follow_column()
+{
+    the_run.line_y = line_below_boxes(the_run.boxes);
+}
+
+// Paints an outcome that needs no rsync run as a new box, counts it as failed and logs
+// it like the outcome of a run.
 void report_without_run(const std::string& section, const std::string& shown_path,
                         const std::string& label, const std::string& local_path, int code)
 {
     count_outcome(section, label, local_path, code);
-    paint_status(the_run.line_y, shown_path, label, code);
-    the_run.line_y += box_height;
+    add_box(the_run.boxes, shown_path, label, code);
+    follow_column();
+    log_line("Errorcode: %d", code);
 }
 
 // Runs rsync while its box shows the files sent so far and the time taken, read from
@@ -74,7 +83,11 @@ void run_directory_jobs()
     // The server folders claimed so far in this run: rsync mirrors with --delete, so a
     // second directory mirroring into the same folder would delete the first one's copy.
     std::set<std::string> claimed_destinations;
+    the_run.boxes = start_box_column(the_run.line_y, prompt_line_y());
     for (int index = 0; index < directory_sections; ++index) {
+        // Once the run is asked to stop, no further directory is tried.
+        if (aborted())
+            return;
         std::string section = "dir" + std::to_string(index);
         std::string path = config_value(section, "path", "");
         std::string label = config_value(section, "label", "");
@@ -87,11 +100,8 @@ void run_directory_jobs()
         std::string password = config_value(section, "password", defaults.password);
 
         // An entry without a path or a label is switched off.
-        if (path.empty() || label.empty()) {
-            if (aborted())
-                return;
+        if (path.empty() || label.empty())
             continue;
-        }
 
         set_env_utf8("RSYNC_PASSWORD", password);
 
@@ -102,8 +112,6 @@ void run_directory_jobs()
         if (expand_special_folders(path, local_path) != 0) {
             log_line("Trying directory: %s", path.c_str());
             report_without_run(section, path, label, path, outcome_bad_directory);
-            if (aborted())
-                return;
             continue;
         }
 
@@ -113,8 +121,6 @@ void run_directory_jobs()
         // (and delete from) other directories' copies, or outside actual/ altogether.
         if (!label_is_safe(label)) {
             report_without_run(section, local_path, label, local_path, outcome_bad_label);
-            if (aborted())
-                return;
             continue;
         }
         // The first directory to name a folder claims it, whether or not it can run today,
@@ -128,8 +134,6 @@ void run_directory_jobs()
         if (check_directory(local_path.c_str()) != directory_ok ||
             to_rsync_path(local_path, true, source) != 0) {
             report_without_run(section, local_path, label, local_path, outcome_bad_directory);
-            if (aborted())
-                return;
             continue;
         }
 
@@ -140,12 +144,11 @@ void run_directory_jobs()
         }
         if (used_twice) {
             report_without_run(section, source, label, local_path, outcome_label_used_twice);
-            if (aborted())
-                return;
             continue;
         }
 
-        paint_running(the_run.line_y, source, label);
+        int box = add_running_box(the_run.boxes, source, label);
+        follow_column();
 
         job.source = source;
         job.keep_backups = backup_enabled(config_value(section, "backup", ""));
@@ -161,11 +164,8 @@ void run_directory_jobs()
             result = outcome_bad_directory;
         }
 
-        paint_status(the_run.line_y, source, label, result);
+        repaint_box(the_run.boxes, box, result);
         count_outcome(section, label, local_path, result);
         log_line("Errorcode: %d", result);
-        the_run.line_y += box_height;
-        if (aborted())
-            return;
     }
 }

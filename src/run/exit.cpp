@@ -9,6 +9,7 @@
 #include "platform/app_log.h"
 #include "platform/message_box.h"
 #include "platform/standard_error.h"
+#include "platform/stop_requests.h"
 #include "platform/text.h"
 #include "product.h"
 #include "run/run_state.h"
@@ -27,6 +28,9 @@ void exit_program(const std::string& message, int status)
     }
     log_line("Application exit with errorcode %d", status);
     allegro_exit();
+    // The library's shut-down puts back the handlers it found; a late stop request must
+    // not change the exit code now.
+    route_stop_requests_to(on_close_button);
     std::exit(status);
 }
 

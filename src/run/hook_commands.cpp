@@ -2,7 +2,9 @@
 #include "run/hook_commands.h"
 
 #include "exec/runner.h"
+#include "platform/app_log.h"
 #include "platform/message_box.h"
+#include "platform/text.h"
 #include "run/config.h"
 #include "run/exit.h"
 #include "run/exit_codes.h"
@@ -12,7 +14,21 @@ namespace {
 
 constexpr int command_keys = 1024;
 
+bool aborted()
+{
+    return abort_requested.load(std::memory_order_relaxed);
+}
+
 }  // namespace
+
+std::string failed_command_question(const std::string& command)
+{
+    return format_cut(max_message_bytes,
+                      "Executing command \"%s\" failed.\nDo you want to continue with the "
+                      "backup?\n\nPlease, be aware that all previous commands were already "
+                      "executed.",
+                      shorten_with_dots(command, max_question_command_characters).c_str());
+}
 
 void run_hook_commands(const std::string& section)
 {
@@ -20,19 +36,21 @@ void run_hook_commands(const std::string& section)
         std::string command = config_value(section, "cmd" + std::to_string(index), "");
         if (command.empty())
             continue;
+        // Once the run is asked to stop, no further command starts.
+        if (aborted())
+            exit_program(text_user_abort, exit_code_user_abort);
         // A command too long for the 4096-byte work buffer is refused by the runner, not
-        // cut into another command; the question quotes the whole text.
+        // cut into another command.
         int result = run_command_line(command, abort_requested);
         if (result >= 0)
             continue;
-        if (abort_requested.load(std::memory_order_relaxed))
+        log_line("Errorcode: %d", result);
+        if (aborted())
             exit_program(text_user_abort, exit_code_user_abort);
-        int answer = ask_question(box_style_yes_no_exclamation,
-                                  "Executing command \"%s\" failed.\nDo you want to continue with "
-                                  "the backup?\n\nPlease, be aware that all previous commands were "
-                                  "already executed.",
-                                  command.c_str());
-        if (answer != box_answer_yes)
+        bool go_on = ask_question(box_style_yes_no_exclamation, "%s",
+                                  failed_command_question(command).c_str()) == box_answer_yes;
+        log_line("Answer: %s", go_on ? "Yes" : "No");
+        if (!go_on)
             exit_program(text_user_abort, exit_code_user_abort);
     }
 }

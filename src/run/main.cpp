@@ -16,6 +16,10 @@ int main(int argc, char** argv)
 {
     start_up(argc, argv);
 
+    // A stop asked for during start-up ends the run before any window opens.
+    if (abort_requested.load(std::memory_order_relaxed))
+        exit_program(text_user_abort, exit_code_user_abort);
+
     // Window and header.
     open_window();
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "screen/box_column.h"
 
 // The five [default] server settings, read once after the configuration is loaded.
 struct server_defaults {
@@ -28,6 +29,7 @@ struct run_state {
     bool shutdown_when_finished = false;
     bool silent_mode = false;
     int line_y = 0;      // pixel row of the next line in the window
+    box_column boxes;    // the directories' status boxes
     int succeeded = 0;   // directory outcomes
     int failed = 0;
     std::vector<directory_failure> failures;  // in run order, one per failed count

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/separators.h"
 #include "platform/standard_error.h"
+#include "platform/stop_requests.h"
 #include "platform/text.h"
 #include "run/config.h"
 #include "run/exit.h"
@@ -50,6 +51,10 @@ void start_up(int argc, char** argv)
 
     the_run.start_time = current_utc_time();
     initialise_system(on_close_button);
+    // After the library's start-up, which puts in handlers of its own that end the
+    // process at once: Ctrl-C, a service manager's stop and a closed terminal now ask the
+    // run to stop exactly as the close button does.
+    route_stop_requests_to(on_close_button);
 
     // There is no older family of this operating system to refuse here.
 

@@ -5,6 +5,7 @@
 
 #include "run/exit.h"
 #include "run/run_state.h"
+#include "screen/box_column.h"
 #include "screen/screen.h"
 
 void open_window()
@@ -19,13 +20,13 @@ void show_shutdown_notice()
     if (!the_run.shutdown_when_finished)
         return;
     textout_ex(screen, font, "Will shutdown when finished...", 13, the_run.line_y, 0, -1);
-    the_run.line_y += 15;
+    the_run.line_y += summary_line_gap;
 }
 
 void draw_summary()
 {
     acquire_screen();
-    the_run.line_y += 15;
+    the_run.line_y += summary_line_gap;
     textprintf_centre_ex(screen, font, SCREEN_W / 2, the_run.line_y, 0, -1,
                          "Finished. %d succeeded, %d failed.", the_run.succeeded, the_run.failed);
     release_screen();
@@ -33,8 +34,11 @@ void draw_summary()
 
 void final_wait()
 {
+    // Keys pressed while the run was working do not answer a prompt not yet shown: the
+    // results stay on screen until the user presses one after seeing them.
+    clear_keybuf();
     acquire_screen();
-    textprintf_centre_ex(screen, font, SCREEN_W / 2, SCREEN_H - 20, 0, -1, "%s",
+    textprintf_centre_ex(screen, font, SCREEN_W / 2, prompt_line_y(), 0, -1, "%s",
                          "Press any key to exit...");
     release_screen();
     // The key stays in the buffer: nothing reads it after this.

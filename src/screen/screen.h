@@ -11,3 +11,7 @@ void initialise_system(void (*close_button_handler)());
 // (logo height + 40). Ends the run with "Can't open GFX mode!" or "Broken datafile!"
 // when the window cannot be had.
 int open_screen(int width, int height);
+
+// The row of the line at the foot of the window where the final prompt and the
+// shutdown countdown stand; nothing else is painted there.
+int prompt_line_y();

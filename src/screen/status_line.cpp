@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "exec/runner.h"
+#include "platform/text.h"
 #include "screen/shown_path.h"
 
 namespace {
@@ -50,22 +51,6 @@ constexpr rgb path_colour{160, 160, 160};
 
 // The entry text lived in a 260-byte buffer; it still never grows past what fitted.
 constexpr std::size_t entry_text_max_bytes = 259;
-
-bool continuation_byte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// The longest start of text of at most max_bytes bytes that ends on a whole character.
-std::string cut_on_character(const std::string& text, std::size_t max_bytes)
-{
-    if (text.size() <= max_bytes)
-        return text;
-    std::size_t end = max_bytes;
-    while (end > 0 && continuation_byte(text[end]))
-        --end;
-    return text.substr(0, end);
-}
 
 int colour_of(const rgb& c)
 {
@@ -156,7 +141,7 @@ entry_line_layout lay_out_entry_line(int screen_width, const std::string& path,
     int width = 0;
     while (start > 0) {
         std::size_t candidate = start - 1;
-        while (candidate > 0 && continuation_byte(shown[candidate]))
+        while (candidate > 0 && utf8_continuation_byte(shown[candidate]))
             --candidate;
         int candidate_width = text_length(font, shown.c_str() + candidate);
         if (candidate_width >= room)

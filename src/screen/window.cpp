@@ -76,3 +76,8 @@ int open_screen(int width, int height)
     release_screen();
     return first_line_y;
 }
+
+int prompt_line_y()
+{
+    return SCREEN_H - 20;
+}

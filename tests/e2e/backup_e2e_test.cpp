@@ -133,8 +133,11 @@ TEST(Backup, EachFaultIsReportedAndTheRunGoesOn)
     std::vector<std::string> tried = messages_matching(log, "Trying directory: ");
     EXPECT_EQ(tried.size(), 9u);  // the unknown folder name too: a bad directory
     EXPECT_EQ(tried[3], "Trying directory: %nosuchfolder%/x");
+    // Every directory tried has its outcome logged, also those that never ran rsync.
     EXPECT_EQ(messages_matching(log, "Errorcode: "),
-              (std::vector<std::string>{"Errorcode: 5", "Errorcode: 10", "Errorcode: 11", "Errorcode: 0"}));
+              (std::vector<std::string>{"Errorcode: 501", "Errorcode: 502", "Errorcode: 500",
+                                        "Errorcode: 500", "Errorcode: 5", "Errorcode: 10",
+                                        "Errorcode: 11", "Errorcode: 0", "Errorcode: 500"}));
     EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/good/a.txt"), "alpha");
     EXPECT_FALSE(path_exists(f.home + "/relative/dir/a.txt"));
 }
@@ -168,7 +171,7 @@ TEST(Backup, BoxesShowEachOutcomeAndTheSummaryCountsThem)
     std::optional<x_window> window;
     bool drawn = wait_for([&] {
         window = probe.find_window("Quorvel");
-        return window && messages_matching(log_messages(f.home), "Errorcode: ").size() == 2 &&
+        return window && messages_matching(log_messages(f.home), "Errorcode: ").size() == 4 &&
                has_dark_pixels(probe.capture(window->id), 430, 438);
     });
     ASSERT_TRUE(drawn);

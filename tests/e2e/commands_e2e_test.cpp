@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "backup_fixture.h"
 #include "harness.h"
 #include "xprobe.h"
 
@@ -110,8 +111,10 @@ TEST(Commands, FailedCommandEndsTheRunUnlessTheUserGoesOn)
         auto log = log_messages(h.home);
         EXPECT_EQ(std::count_if(log.begin(), log.end(),
                                 [](auto& l) { return l.rfind("Trying directory", 0) == 0; }), 0);
-        EXPECT_EQ(log[log.size() - 2], "Exit message: User abort.");
-        EXPECT_EQ(log.back(), "Application exit with errorcode 2");
+        EXPECT_EQ(std::vector<std::string>(log.end() - 5, log.end()),
+                  (std::vector<std::string>{"Command: no-such-program; Vars: --flag; Dir: " + h.home,
+                                            "Errorcode: -1", "Answer: No", "Exit message: User abort.",
+                                            "Application exit with errorcode 2"}));
     }
     {
         SCOPED_TRACE("answered No");
@@ -124,14 +127,19 @@ TEST(Commands, FailedCommandEndsTheRunUnlessTheUserGoesOn)
         EXPECT_EQ(h.dialog_calls(), "--question\n--no-markup\n--title=Quorvel\n--text=" +
                                         std::string(question_text) + "\n----\n--error\n--no-markup\n"
                                         "--title=Quorvel\n--text=User abort.\n----\n");
+        auto log = log_messages(h.home);
+        EXPECT_EQ(messages_matching(log, "Errorcode: "), std::vector<std::string>{"Errorcode: -1"});
+        EXPECT_EQ(messages_matching(log, "Answer: "), std::vector<std::string>{"Answer: No"});
     }
     {
         SCOPED_TRACE("answered Yes");
         commands_home h(config);
         h.answer_dialogs_with(0);
-        run_result r = run_until_last_log_line(h, "Trying directory: /");
+        run_result r = run_until_last_log_line(h, "Errorcode: 501");
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(h.order(), "[before]\n[after]\n");
+        EXPECT_EQ(messages_matching(log_messages(h.home), "Answer: "),
+                  std::vector<std::string>{"Answer: Yes"});
     }
 }
 

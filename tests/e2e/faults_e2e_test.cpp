@@ -242,7 +242,7 @@ TEST(Faults, ConfigurationChangedDuringTheRunIsNotReadAgain)
               std::vector<std::string>{"Errorcode: 0"});
 }
 
-TEST(Faults, AllOf1024DirectoriesRunWhileTheWindowShowsWhatFits)
+TEST(Faults, AllOf1024DirectoriesRunWhileTheWindowShowsTheNewestBoxes)
 {
     backup_fixture f;
     std::string docs = f.make_source("docs", {{"a.txt", "alpha"}});
@@ -258,18 +258,32 @@ TEST(Faults, AllOf1024DirectoriesRunWhileTheWindowShowsWhatFits)
     x_window window;
     window_image image = final_window(probe, window);
 
-    // Thirteen boxes from y = 120 fill the window; the fourteenth is cut by its bottom edge.
-    for (int box = 0; box < 13; ++box)
+    // The boxes have scrolled up by one box per directory beyond the eleventh: the
+    // eleven newest fill the slots from y = 120, the last directory's box at the foot.
+    for (int box = 0; box < 10; ++box)
         EXPECT_EQ(box_fill(image, box), error_fill) << box;
-    EXPECT_EQ(image.at(10, first_box_y + 13 * box_step - 3), error_frame);
-    EXPECT_EQ(image.at(11, 449), error_fill);
-    // The prompt keeps its place 20 pixels above the bottom, centred, over the twelfth
-    // box's outcome text (which ends left of x = 120); the summary lies far below.
-    ink_extent prompt = ink(image, 430, 438, black, 120);
+    EXPECT_EQ(box_fill(image, 10), success_fill);
+    EXPECT_EQ(image.at(10, first_box_y - 3), error_frame);
+    for (int x = 0; x < 600; ++x)
+        ASSERT_EQ(image.at(x, first_box_y - 4), white) << x;
+    // "Finished. 1 succeeded, 1023 failed." (35 characters) at 410, centred; only the
+    // prompt below it, 20 pixels above the bottom.
+    ink_extent summary = ink(image, 410, 418, black);
+    EXPECT_GE(summary.min_x, 300 - 35 * 4);
+    EXPECT_LT(summary.min_x, 300 - 35 * 4 + 8);
+    EXPECT_LT(summary.max_x, 300 + 35 * 4);
+    EXPECT_TRUE(ink(image, 418, 430, black).empty());
+    ink_extent prompt = ink(image, 430, 438, black);
     EXPECT_GE(prompt.min_x, 300 - 12 * 8);
     EXPECT_LT(prompt.min_x, 300 - 12 * 8 + 8);
     EXPECT_GE(prompt.max_x, 300 + 12 * 8 - 8);
     EXPECT_LT(prompt.max_x, 300 + 12 * 8);
+    for (int y = 418; y < 450; ++y) {
+        if (y >= 430 && y < 438)
+            continue;  // the prompt's rows
+        for (int x = 0; x < 600; ++x)
+            ASSERT_EQ(image.at(x, y), white) << x << "," << y;
+    }
 
     probe.request_close(window.id);
     run_result r = program.finish();
@@ -279,6 +293,9 @@ TEST(Faults, AllOf1024DirectoriesRunWhileTheWindowShowsWhatFits)
     EXPECT_EQ(std::count(r.error_output.begin(), r.error_output.end(), '\n'), 1024);
     auto log = log_messages(f.home);
     EXPECT_EQ(messages_matching(log, "Trying directory: ").size(), 1024u);
-    EXPECT_EQ(messages_matching(log, "Errorcode: "), std::vector<std::string>{"Errorcode: 0"});
+    std::vector<std::string> codes = messages_matching(log, "Errorcode: ");
+    ASSERT_EQ(codes.size(), 1024u);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "Errorcode: 500"), 1023);
+    EXPECT_EQ(codes.back(), "Errorcode: 0");
     EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/last/a.txt"), "alpha");
 }
