@@ -15,12 +15,14 @@
 
 #include "backup_fixture.h"
 #include "xprobe.h"
+#include "xprobe_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const pixel black{0, 0, 0};
+const pixel white{255, 255, 255};
 
 // Large enough that rsync is still sending it when the test acts, on any machine.
 constexpr std::uintmax_t big_file_size = 192u << 20;
@@ -266,18 +268,12 @@ TEST(Faults, AllOf1024DirectoriesRunWhileTheWindowShowsTheNewestBoxes)
     EXPECT_EQ(image.at(10, first_box_y - 3), error_frame);
     for (int x = 0; x < 600; ++x)
         ASSERT_EQ(image.at(x, first_box_y - 4), white) << x;
-    // "Finished. 1 succeeded, 1023 failed." (35 characters) at 410, centred; only the
-    // prompt below it, 20 pixels above the bottom.
-    ink_extent summary = ink(image, 410, 418, black);
-    EXPECT_GE(summary.min_x, 300 - 35 * 4);
-    EXPECT_LT(summary.min_x, 300 - 35 * 4 + 8);
-    EXPECT_LT(summary.max_x, 300 + 35 * 4);
-    EXPECT_TRUE(ink(image, 418, 430, black).empty());
-    ink_extent prompt = ink(image, 430, 438, black);
-    EXPECT_GE(prompt.min_x, 300 - 12 * 8);
-    EXPECT_LT(prompt.min_x, 300 - 12 * 8 + 8);
-    EXPECT_GE(prompt.max_x, 300 + 12 * 8 - 8);
-    EXPECT_LT(prompt.max_x, 300 + 12 * 8);
+    EXPECT_EQ(read_text_at(image, 13, first_box_y + 10 * box_step, text_black, 200), "Entry last");
+    EXPECT_EQ(read_text_at(image, 13, first_box_y, text_black, 200), "Entry missing1013");
+    // The summary 15 rows below the line after the last box; only the prompt below it,
+    // 20 pixels above the bottom.
+    EXPECT_EQ(read_text(image, 410, text_black), "Finished. 1 succeeded, 1023 failed.");
+    EXPECT_EQ(read_text(image, 430, text_black), "Press any key to exit...");
     for (int y = 418; y < 450; ++y) {
         if (y >= 430 && y < 438)
             continue;  // the prompt's rows

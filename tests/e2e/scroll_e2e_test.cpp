@@ -7,6 +7,7 @@
 
 #include "backup_fixture.h"
 #include "xprobe.h"
+#include "xprobe_text.h"
 
 namespace fs = std::filesystem;
 
@@ -110,9 +111,7 @@ TEST(Scroll, NewestBoxSummaryAndPromptStayInSightWithNothingOverdrawn)
         for (int y = 106; y < (c.shutdown ? 120 : 117); ++y)
             EXPECT_TRUE(blank_row(image, y)) << y;
         if (c.shutdown) {
-            ink_extent notice = ink(image, 120, 128, black);
-            EXPECT_EQ(notice.min_x, 13);
-            EXPECT_LT(notice.max_x, 13 + 30 * glyph);
+            EXPECT_EQ(read_text_at(image, 13, 120, text_black), "Will shutdown when finished...");
             for (int y = 128; y < c.first_line_y - 3; ++y)
                 EXPECT_TRUE(blank_row(image, y)) << y;
         }
@@ -127,14 +126,9 @@ TEST(Scroll, NewestBoxSummaryAndPromptStayInSightWithNothingOverdrawn)
             EXPECT_EQ(image.at(588, y + 15), backed_up(directory) ? success_fill : error_fill);
             EXPECT_EQ(image.at(590, y + 19), backed_up(directory) ? success_frame : error_frame);
             EXPECT_TRUE(blank_row(image, y + 20));  // the gap below the box
-            // "Entry d<n> " on the left, as long as this box's own label makes it.
-            const int characters = 7 + static_cast<int>(std::to_string(directory).size());
-            ink_extent entry = ink(image, y, y + glyph, black);
-            ASSERT_FALSE(entry.empty());
-            EXPECT_GE(entry.min_x, 13);
-            EXPECT_LT(entry.min_x, 13 + glyph);
-            EXPECT_GE(entry.max_x, 13 + glyph * (characters - 1));
-            EXPECT_LT(entry.max_x, 13 + glyph * characters);
+            EXPECT_EQ(read_text_at(image, 13, y, text_black, 200), "Entry d" + std::to_string(directory));
+            EXPECT_EQ(read_text_at(image, 13, y + 10, text_black),
+                      backed_up(directory) ? "Success" : "Bad directory");
         }
 
         // The summary 15 rows below the line after the newest box, then nothing down to
@@ -142,10 +136,13 @@ TEST(Scroll, NewestBoxSummaryAndPromptStayInSightWithNothingOverdrawn)
         for (int y = last_line_y + 21; y < summary_y; ++y)
             EXPECT_TRUE(blank_row(image, y)) << y;
         expect_centred_text(image, summary_y, static_cast<int>(summary_text(c.directories).size()), "summary");
+        EXPECT_EQ(read_text(image, summary_y, text_black), summary_text(c.directories));
         for (int y = summary_y + glyph; y < prompt_y; ++y)
             EXPECT_TRUE(blank_row(image, y)) << y;
-        if (!c.shutdown)
+        if (!c.shutdown) {
             expect_centred_text(image, prompt_y, 24, "prompt");
+            EXPECT_EQ(read_text(image, prompt_y, text_black), "Press any key to exit...");
+        }
         for (int y = prompt_y + glyph; y < 450; ++y)
             EXPECT_TRUE(blank_row(image, y)) << y;
 
