@@ -2,7 +2,9 @@
 // environment they see, and the question after a failed command.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "backup_fixture.h"
 #include "harness.h"
@@ -153,4 +155,141 @@ TEST(Commands, ClosingTheWindowStopsARunningCommandWithoutAQuestion)
     EXPECT_FALSE(path_exists(h.home + "/order.txt"));
     // Only the closing box was shown; no question was asked.
     EXPECT_EQ(h.dialog_calls(), "--error\n--no-markup\n--title=Quorvel\n--text=User abort.\n----\n");
+}
+
+TEST(Commands, QuotedProgramPathWithABlankRunsAndAnUnclosedQuoteFailsToStart)
+{
+    commands_home h("");
+    fs::create_directories(h.home + "/my tools");
+    write_script(h.home + "/my tools/dump", "#!/bin/sh\nfor a; do printf '[%s]' \"$a\"; done >> order.txt\necho >> order.txt\n");
+    write_text_file(h.home + "/config/" + current_user() + "/config.txt",
+                    "[prerun]\ncmd0 = \"" + h.home + "/my tools/dump\" --all \"x y\"\n"
+                    "cmd1 = \"my tools/dump\" relative\n"
+                    "[postrun]\ncmd0 = \"" + h.home + "/my tools/dump --all\n");
+    run_result r = run_quorvel(h.home, {.arguments = {"--silent"}, .display = shared_display().name});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(h.order(), "[--all][x y]\n[relative]\n");
+    auto log = log_messages(h.home);
+    EXPECT_EQ(messages_matching(log, "Command: "),
+              (std::vector<std::string>{
+                  "Command: " + h.home + "/my tools/dump; Vars: --all \"x y\"; Dir: " + h.home,
+                  "Command: my tools/dump; Vars: relative; Dir: " + h.home,
+                  "Command: \"" + h.home + "/my tools/dump --all; Vars: (null); Dir: " + h.home}));
+    EXPECT_EQ(messages_matching(log, "Errorcode: "), std::vector<std::string>{"Errorcode: -1"});
+    EXPECT_EQ(messages_matching(log, "Answer: "), std::vector<std::string>{"Answer: No"});
+}
+
+namespace {
+
+// 4,000 bytes of two- and three-byte characters: "ž日" 800 times.
+std::string long_multibyte_command()
+{
+    std::string command;
+    for (int i = 0; i < 800; ++i)
+        command += "\xC5\xBE\xE6\x97\xA5";
+    return command;
+}
+
+const std::string question_end =
+    "\" failed.\nDo you want to continue with the backup?\n\nPlease, be aware that all previous "
+    "commands were already executed.";
+
+}  // namespace
+
+// The question after a long failed command of multi-byte characters is whole, valid
+// UTF-8 and ends with the question, in zenity and in xmessage alike. Each stand-in
+// refuses (as zenity does) text that is not valid UTF-8, records the text it was given
+// and answers Yes.
+TEST(Commands, LongMultiByteFailedCommandStillGetsItsQuestion)
+{
+    const std::string checks =
+        "/usr/bin/iconv -f UTF-8 -t UTF-8 < \"$0.text\" > /dev/null 2>&1 || exit 5\n";
+    struct {
+        const char* dialog;
+        std::string script;
+    } cases[] = {
+        {"zenity",
+         "#!/bin/sh\nfor a; do case \"$a\" in --text=*) printf '%s' \"${a#--text=}\" > \"$0.text\";; esac; done\n" +
+             checks + "exit 0\n"},
+        {"xmessage", "#!/bin/sh\n/usr/bin/cat > \"$0.text\"\n" + checks + "exit 6\n"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        commands_home h("[prerun]\ncmd0 = " + long_multibyte_command() + "\ncmd1 = record.sh after\n");
+        fs::create_directories(h.stand_in);
+        const std::string stand_in = h.stand_in + "/" + c.dialog;
+        write_script(stand_in, c.script);
+        // Only the stand-in is on PATH, so the other dialog program is never found.
+        started_program program(h.home, {.display = shared_display().name,
+                                         .env = {{"PATH", h.stand_in}}});
+        x_probe probe(shared_display().name);
+        std::optional<x_window> window;
+        ASSERT_TRUE(wait_for([&] {
+            window = probe.find_window("Quorvel");
+            return window && path_exists(h.home + "/order.txt");
+        }));
+        probe.request_close(window->id);
+        run_result r = program.finish();
+        EXPECT_EQ(r.exit_code, 0) << r.error_output;
+
+        std::string text = read_text_file(stand_in + ".text");
+        EXPECT_LE(text.size(), 4095u);
+        ASSERT_GE(text.size(), question_end.size());
+        EXPECT_EQ(text.substr(text.size() - question_end.size()), question_end);
+        // The command shows as its first 117 characters (58 "ž日" and a "ž") and "...".
+        EXPECT_EQ(text, "Executing command \"" + long_multibyte_command().substr(0, 58 * 5 + 2) +
+                            "..." + question_end);
+        EXPECT_EQ(messages_matching(log_messages(h.home), "Answer: "),
+                  std::vector<std::string>{"Answer: Yes"});
+        EXPECT_EQ(h.order(), "[after]\n");
+    }
+}
+
+// The real xmessage: Return answers Yes, and UTF-8 text is shown as its characters, so
+// 60 "ž" take as much room as 60 "z" (as undecoded bytes they take twice that).
+TEST(Commands, XmessageQuestionTakesReturnAsYesAndShowsUtf8)
+{
+    const std::string xmessage = "/usr/bin/xmessage";
+    if (!path_exists(xmessage))
+        GTEST_SKIP() << "xmessage is not installed";
+    std::string accented, plain;
+    for (int i = 0; i < 60; ++i) {
+        accented += "\xC5\xBE";
+        plain += "z";
+    }
+    commands_home h("[prerun]\ncmd0 = " + accented + "\ncmd1 = " + plain + "\ncmd2 = record.sh after\n");
+    fs::create_directories(h.stand_in);
+    fs::create_symlink(xmessage, h.stand_in + "/xmessage");
+    started_program program(h.home, {.display = shared_display().name, .env = {{"PATH", h.stand_in}}});
+    x_probe probe(shared_display().name);
+
+    std::vector<int> widths;
+    std::set<unsigned long> answered;
+    for (int question = 0; question < 2; ++question) {
+        std::optional<x_window> box;
+        ASSERT_TRUE(wait_for([&] {
+            for (const x_window& w : probe.find_windows("Quorvel"))
+                if (w.width != 600 && !answered.count(w.id))
+                    box = w;
+            return box.has_value();
+        })) << "question " << question;
+        widths.push_back(box->width);
+        answered.insert(box->id);
+        std::string command = "DISPLAY=" + shared_display().name + " xdotool windowfocus --sync " +
+                              std::to_string(box->id) + " key Return >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    ASSERT_TRUE(wait_for([&] { return path_exists(h.home + "/order.txt"); }));
+    std::optional<x_window> window = probe.find_window("Quorvel");
+    for (const x_window& w : probe.find_windows("Quorvel"))
+        if (w.width == 600)
+            window = w;
+    ASSERT_TRUE(window);
+    probe.request_close(window->id);
+    run_result r = program.finish();
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_EQ(widths[0], widths[1]);
+    EXPECT_EQ(messages_matching(log_messages(h.home), "Answer: "),
+              (std::vector<std::string>{"Answer: Yes", "Answer: Yes"}));
+    EXPECT_EQ(h.order(), "[after]\n");
 }

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -305,4 +306,38 @@ run_result started_program::finish()
 {
     collected = true;
     return wait_quorvel(pid, stderr_fd, 60);
+}
+
+std::map<int, process_view> processes()
+{
+    std::map<int, process_view> seen;
+    std::error_code ignored;
+    for (auto& entry : fs::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        process_view view;
+        // The name in parentheses may hold blanks: the fields after it are read from
+        // the last ") ".
+        std::string stat = read_text_file((entry.path() / "stat").string());
+        std::size_t end = stat.rfind(") ");
+        if (end == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(end + 2));
+        if (!(rest >> view.state >> view.parent))
+            continue;
+        view.command_line = read_text_file((entry.path() / "cmdline").string());
+        std::replace(view.command_line.begin(), view.command_line.end(), '\0', ' ');
+        seen[std::stoi(name)] = view;
+    }
+    return seen;
+}
+
+std::vector<int> live_processes_mentioning(const std::string& text)
+{
+    std::vector<int> found;
+    for (auto& [pid, view] : processes())
+        if (view.state != 'Z' && view.command_line.find(text) != std::string::npos)
+            found.push_back(pid);
+    return found;
 }

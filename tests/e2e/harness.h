@@ -108,3 +108,16 @@ struct started_program {
     started_program& operator=(const started_program&) = delete;
     run_result finish();
 };
+
+// What /proc shows of one process.
+struct process_view {
+    int parent = 0;
+    char state = '?';          // 'Z' for a zombie
+    std::string command_line;  // the arguments, separated by blanks
+};
+
+// Every process of the system, by process id.
+std::map<int, process_view> processes();
+
+// The processes, zombies left out, whose command line holds the text.
+std::vector<int> live_processes_mentioning(const std::string& text);

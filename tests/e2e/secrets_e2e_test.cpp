@@ -26,32 +26,6 @@ const std::string wrong_password = "An0ther-Secret-Guess";
 const std::map<std::string, std::string> intruder_env = {
     {"USER", "intruder"}, {"USERNAME", "intruder"}, {"LOGNAME", "intruder"}};
 
-// What /proc shows of one process.
-struct process_view {
-    int parent = 0;
-    std::string command_line;  // the arguments, separated by blanks
-};
-
-std::map<int, process_view> processes()
-{
-    std::map<int, process_view> seen;
-    std::error_code ignored;
-    for (auto& entry : fs::directory_iterator("/proc", ignored)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        process_view view;
-        std::ifstream stat(entry.path() / "stat");
-        std::string pid, command, state;
-        if (!(stat >> pid >> command >> state >> view.parent))
-            continue;
-        view.command_line = read_text_file((entry.path() / "cmdline").string());
-        std::replace(view.command_line.begin(), view.command_line.end(), '\0', ' ');
-        seen[std::stoi(name)] = view;
-    }
-    return seen;
-}
-
 bool holds_a_password(const std::string& text)
 {
     return text.find(password) != std::string::npos || text.find(wrong_password) != std::string::npos;

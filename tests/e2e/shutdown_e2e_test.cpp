@@ -269,3 +269,58 @@ TEST(Privileges, ARightMissingEndsTheRunWithCodeEleven)
         EXPECT_FALSE(path_exists(home.path + "/log"));
     }
 }
+
+// One ordinary tap of Escape, pressed and released well within one 250 ms tick, cancels
+// the countdown in every run; a tap made before the countdown began does not.
+TEST(ShutdownCountdown, OneShortEscapeTapCancels)
+{
+    virtual_display display;
+    auto tap_escape = [&](unsigned long window) {
+        std::string target = "DISPLAY=" + display.name + " xdotool ";
+        std::string id = std::to_string(window);
+        std::string command = target + "keydown --window " + id + " Escape && sleep 0.03 && " +
+                              target + "keyup --window " + id + " Escape";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    };
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        temp_dir home;
+        // The first run also taps Escape while a pre-run command works.
+        lay_out_home(home.path, {.config_text = run == 0 ? "[prerun]\ncmd0 = sleep 1\n" : ""});
+        std::string stand_ins = shutdown_stand_in(home.path + "/stand-in", 0);
+        int err = -1;
+        int pid = start_quorvel(home.path,
+                                {.arguments = {"--shutdown", "--silent"}, .display = display.name,
+                                 .env = {{"PATH", path_without_sbin(stand_ins)}}},
+                                &err);
+        {
+            x_probe probe(display.name);
+            std::optional<x_window> window = wait_for_window(probe);
+            ASSERT_TRUE(window);
+            if (run == 0) {
+                ASSERT_TRUE(wait_for([&] {
+                    auto log = log_messages(home.path);
+                    return !log.empty() && log.back().rfind("Command: sleep", 0) == 0;
+                }));
+                tap_escape(window->id);
+                // The countdown comes and goes on: its colour changes tick after tick.
+                std::set<int> reds;
+                wait_for([&] {
+                    std::set<int> now = countdown_reds(probe.capture(window->id));
+                    reds.insert(now.begin(), now.end());
+                    return reds.size() >= 3;
+                });
+                EXPECT_GE(reds.size(), 3u);
+            }
+            ASSERT_TRUE(countdown_shown(probe, window->id));
+            tap_escape(window->id);
+        }
+        run_result r = wait_quorvel(pid, err, 60);
+        EXPECT_EQ(r.exit_code, 3);
+        EXPECT_EQ(r.error_output, "Shutdown canceled by user.\n");
+        std::vector<std::string> log = log_messages(home.path);
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log.back(), "Application exit with errorcode 3");
+        EXPECT_FALSE(path_exists(stand_ins + "/calls.txt"));
+    }
+}

@@ -23,7 +23,10 @@ int ignore_x_error(Display*, XErrorEvent*)
     return 0;
 }
 
-std::optional<x_window> search(Display* display, Window window, const std::string& title)
+// Adds the viewable windows with the title, from this window down; stops after the first
+// when only one is wanted.
+void search(Display* display, Window window, const std::string& title, bool first_only,
+            std::vector<x_window>& found)
 {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
@@ -31,21 +34,22 @@ std::optional<x_window> search(Display* display, Window window, const std::strin
         if (XFetchName(display, window, &name) && name != nullptr) {
             bool same = title == name;
             XFree(name);
-            if (same)
-                return x_window{window, attributes.width, attributes.height};
+            if (same) {
+                found.push_back(x_window{window, attributes.width, attributes.height});
+                if (first_only)
+                    return;
+            }
         }
     }
     Window root, parent;
     Window* children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display, window, &root, &parent, &children, &count))
-        return std::nullopt;
-    std::optional<x_window> found;
-    for (unsigned i = 0; i < count && !found; ++i)
-        found = search(display, children[i], title);
+        return;
+    for (unsigned i = 0; i < count && !(first_only && !found.empty()); ++i)
+        search(display, children[i], title, first_only, found);
     if (children != nullptr)
         XFree(children);
-    return found;
 }
 
 // Scales a channel taken out with its mask to 8 bits.
@@ -98,7 +102,20 @@ std::optional<x_window> x_probe::find_window(const std::string& title)
 {
     Display* d = as_display(display);
     XSync(d, False);
-    return search(d, DefaultRootWindow(d), title);
+    std::vector<x_window> found;
+    search(d, DefaultRootWindow(d), title, true, found);
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
+}
+
+std::vector<x_window> x_probe::find_windows(const std::string& title)
+{
+    Display* d = as_display(display);
+    XSync(d, False);
+    std::vector<x_window> found;
+    search(d, DefaultRootWindow(d), title, false, found);
+    return found;
 }
 
 window_image x_probe::capture(unsigned long window)

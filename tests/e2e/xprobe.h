@@ -55,6 +55,9 @@ struct x_probe {
     // The first viewable window with this exact title, searched from the root down.
     std::optional<x_window> find_window(const std::string& title);
 
+    // Every viewable window with this exact title, in the order of that search.
+    std::vector<x_window> find_windows(const std::string& title);
+
     // The window's contents; an empty image when it cannot be read.
     window_image capture(unsigned long window);
 
