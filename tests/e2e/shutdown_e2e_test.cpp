@@ -317,7 +317,7 @@ TEST(ShutdownCountdown, OneShortEscapeTapCancels)
         }
         run_result r = wait_quorvel(pid, err, 60);
         EXPECT_EQ(r.exit_code, 3);
-        EXPECT_EQ(r.error_output, "Shutdown canceled by user.\n");
+        EXPECT_EQ(r.error_output, "quorvel: 0 succeeded, 0 failed.\nShutdown canceled by user.\n");
         std::vector<std::string> log = log_messages(home.path);
         ASSERT_GE(log.size(), 2u);
         EXPECT_EQ(log.back(), "Application exit with errorcode 3");

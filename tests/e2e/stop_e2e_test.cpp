@@ -85,6 +85,22 @@ struct silent_server {
     ~silent_server() { close(fd); }
 };
 
+// Standard error less the outcome report of the directory jobs ("quorvel: " lines),
+// which comes only when the run got as far as the directory jobs.
+std::string without_outcome_report(const std::string& error_output)
+{
+    std::string rest;
+    std::size_t start = 0;
+    while (start < error_output.size()) {
+        std::size_t end = error_output.find('\n', start);
+        end = end == std::string::npos ? error_output.size() : end + 1;
+        if (error_output.compare(start, 9, "quorvel: ") != 0)
+            rest += error_output.substr(start, end - start);
+        start = end;
+    }
+    return rest;
+}
+
 bool has_rsync_child(int pid)
 {
     for (auto& [child, view] : processes())
@@ -164,7 +180,9 @@ TEST(Stop, SignalDuringALongRsyncKillsItAndEndsTheRun)
         std::printf("%s: run ended %.3f s after the signal\n", c.name, seconds);
 
         EXPECT_EQ(r.exit_code, 2);
-        EXPECT_EQ(r.error_output, "User abort.\n");
+        // The outcome report of the directory jobs, then the exit message.
+        EXPECT_EQ(r.error_output, "quorvel: 0 succeeded, 1 failed.\nquorvel: dir0 \"docs\" " + docs +
+                                      ": Working... (-3)\nUser abort.\n");
         EXPECT_LT(seconds, 5.0);
         std::vector<std::string> log = log_messages(f.home);
         EXPECT_EQ(messages_matching(log, "Errorcode: "), std::vector<std::string>{"Errorcode: -3"});
@@ -278,7 +296,7 @@ TEST(Stop, AtEveryPhaseTheRunEndsCleanly)
             p.stop(probe, h, program.pid);
         run_result r = program.finish();
         EXPECT_EQ(r.exit_code, p.code);
-        EXPECT_EQ(r.error_output, p.error_output);
+        EXPECT_EQ(without_outcome_report(r.error_output), p.error_output);
         EXPECT_EQ(last_log_lines(h.home, p.log_tail.size()), p.log_tail);
         EXPECT_FALSE(path_exists(h.home + "/order.txt") && h.order().find("1") != std::string::npos)
             << "a command started after the stop";
