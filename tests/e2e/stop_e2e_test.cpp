@@ -182,7 +182,7 @@ TEST(Stop, SignalDuringALongRsyncKillsItAndEndsTheRun)
         EXPECT_EQ(r.exit_code, 2);
         // The outcome report of the directory jobs, then the exit message.
         EXPECT_EQ(r.error_output, "quorvel: 0 succeeded, 1 failed.\nquorvel: dir0 \"docs\" " + docs +
-                                      ": Working... (-3)\nUser abort.\n");
+                                      ": Stopped (-3)\nUser abort.\n");
         EXPECT_LT(seconds, 5.0);
         std::vector<std::string> log = log_messages(f.home);
         EXPECT_EQ(messages_matching(log, "Errorcode: "), std::vector<std::string>{"Errorcode: -3"});
