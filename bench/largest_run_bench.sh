@@ -43,6 +43,6 @@ measure() {
 }
 
 write_dirs > "$config"
-measure "largest run, 1024 failing directories" " (target < 1 s)"
+measure "largest run, 1024 failing directories" " (target < 0.3 s)"
 { write_dirs; write_commands; } > "$config"
 measure "largest run, 1024 failing directories and 2 x 1024 commands" ""

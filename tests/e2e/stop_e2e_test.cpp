@@ -39,8 +39,9 @@ struct stop_home {
         fs::create_directories(stand_ins);
         for (const char* name : {"zenity", "shutdown"})
             write_script(stand_ins + "/" + name, "#!/bin/sh\necho \"$@\" >> \"$0.calls\"\n");
-        // Each step writes its number, then takes half a second.
-        write_script(home + "/step.sh", "#!/bin/sh\necho $1 >> order.txt\nsleep 0.5\n");
+        // Each step writes its number, then takes two seconds: time enough for the close
+        // request to be seen before the step ends, however busy the machine.
+        write_script(home + "/step.sh", "#!/bin/sh\necho $1 >> order.txt\nsleep 2\n");
         // A long task whose shell names the home in its command line.
         write_script(home + "/long.sh", "#!/bin/sh\nsleep 30\n");
     }
@@ -134,7 +135,7 @@ TEST(Stop, CloseDuringShortPreRunCommandsStartsNothingMore)
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(r.error_output, "User abort.\n");
     EXPECT_LT(seconds, 5.0);
-    // The second command ran to its end; none after it started, and no directory.
+    // The second command was stopped; none after it started, and no directory.
     EXPECT_EQ(h.order(), "0\n1\n");
     auto log = log_messages(h.home);
     EXPECT_EQ(messages_matching(log, "Command: ").size(), 2u);
