@@ -9,6 +9,7 @@ packages=(
   rsync                    # the transfer program and the test daemon
   libgtest-dev libbenchmark-dev
   xvfb x11-utils xdotool x11-apps imagemagick   # virtual display and window checks
+  xfonts-base              # the fonts xmessage shows questions in
   libcap2-bin util-linux   # setcap, setpriv
   desktop-file-utils groff man-db file xauth systemd   # checks of the installed files
   time bc                  # the benchmarks
