@@ -7,3 +7,8 @@ int to_rsync_path(const std::string& local_path, bool trailing_separator, std::s
 {
     return to_posix_rsync_path(local_path, trailing_separator, out);
 }
+
+const char* rsync_program_name()
+{
+    return "rsync";
+}

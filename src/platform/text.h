@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/format_check.h"
+
 // Longest formatted message the program keeps (its 4096-byte buffers less the terminator).
 constexpr std::size_t max_message_bytes = 4095;
 
 // printf-style formatting, cut at max_bytes bytes on a whole UTF-8 character, so that a
 // cut text is still valid wherever it goes (a dialog program refuses a broken one).
 std::string format_cut(std::size_t max_bytes, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+    QUORVEL_PRINTF_FORMAT(2, 3);
 std::string vformat_cut(std::size_t max_bytes, const char* format, va_list args);
 
 // True for the bytes that continue a UTF-8 sequence (10xxxxxx).

@@ -5,9 +5,11 @@
 
 #include <vector>
 
+#include "exec/rsync_path.h"
 #include "platform/app_log.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/os_version.h"
 #include "platform/separators.h"
 #include "platform/standard_error.h"
 #include "platform/stop_requests.h"
@@ -56,7 +58,8 @@ void start_up(int argc, char** argv)
     // run to stop exactly as the close button does.
     route_stop_requests_to(on_close_button);
 
-    // There is no older family of this operating system to refuse here.
+    if (!operating_system_supported())
+        exit_program(text_unsupported_os, exit_code_unsupported_os);
 
     if (!enable_privileges("SeBackupPrivilege,SeShutdownPrivilege,SeRestorePrivilege"))
         exit_program(text_no_privileges, exit_code_no_privileges);
@@ -81,7 +84,7 @@ void start_up(int argc, char** argv)
         exit_with_error(text_no_log_file, the_run.app_log_file.c_str());
     hold_home_for_this_run();
 
-    if (file_missing(the_run.bin_dir, "rsync"))
+    if (file_missing(the_run.bin_dir, rsync_program_name()))
         exit_with_error("%s", text_rsync_missing);
 
     std::string temp = temporary_directory();

@@ -2,6 +2,7 @@
 #include <allegro.h>
 
 #include "platform/special_folders.h"
+#include "screen/pixel_layout.h"
 #include "screen/screen.h"
 
 void initialise_system(void (*close_button_handler)())
@@ -17,7 +18,7 @@ void initialise_system(void (*close_button_handler)())
         install_keyboard();
         install_timer();
     }
-    // The truecolour pixel-layout call exists only in the Windows build of the library.
+    select_pixel_layout();
     fill_folder_table();
     set_close_button_callback(close_button_handler);
 }

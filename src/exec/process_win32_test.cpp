@@ -1,0 +1,100 @@
+// The command runner on Windows, with a real child program (quorvel_test_child.exe,
+// beside this test program, which runs in its own directory).
+#include "exec/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/app_log.h"
+#include "platform/environment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string test_dir()
+{
+    return get_current_dir_utf8().value_or(".");
+}
+
+std::vector<std::string> report_lines(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+fs::path utf8_path(const std::string& text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+}  // namespace
+
+TEST(WindowsRunner, ReturnsTheChildsExitCode)
+{
+    std::atomic<bool> abort_flag{false};
+    struct { const char* parameters; int code; } cases[] = {
+        {"0", 0}, {"13", 13}, {"31", 31}, {"127", 127}, {"255", 255},
+        {"0xC0000005", -1073741819},  // an exit status from 0x80000000 up reads negative
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run_program(TEST_CHILD_PROGRAM, std::string(c.parameters), test_dir(), abort_flag),
+                  c.code)
+            << c.parameters;
+}
+
+TEST(WindowsRunner, ProgramThatCannotStartGivesMinusOne)
+{
+    std::atomic<bool> abort_flag{false};
+    EXPECT_EQ(run_program("no-such-program-here.exe", std::nullopt, test_dir(), abort_flag),
+              run_failed_to_start);
+    EXPECT_EQ(run_command_line("   ", abort_flag), run_no_program);
+}
+
+TEST(WindowsRunner, ChildGetsDirectoryParametersAndEnvironment)
+{
+    fs::path work = fs::temp_directory_path() / utf8_path("quorvel runner ž€");
+    fs::create_directories(work);
+    fs::path report = work / "report.txt";
+    ASSERT_TRUE(set_env_utf8("RSYNC_PASSWORD", "pass wörd"));
+    std::atomic<bool> abort_flag{false};
+    std::string program = test_dir() + "\\" + TEST_CHILD_PROGRAM;
+    std::u8string report_text = report.u8string();
+    std::string parameters = "7 0 \"" + std::string(report_text.begin(), report_text.end()) +
+                             "\" \"two words\" ž";
+    std::u8string work_text = work.u8string();
+    std::string directory(work_text.begin(), work_text.end());
+    EXPECT_EQ(run_program(program, parameters, directory, abort_flag), 7);
+
+    std::vector<std::string> lines = report_lines(report);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], directory);
+    // The command tail arrives exactly as it was given.
+    EXPECT_NE(lines[1].find(parameters), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2], "pass wörd");
+    fs::remove_all(work);
+}
+
+TEST(WindowsRunner, AbortKillsTheChildWithinASlice)
+{
+    std::atomic<bool> abort_flag{false};
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        abort_flag.store(true);
+    });
+    auto started = std::chrono::steady_clock::now();
+    int result = run_program(TEST_CHILD_PROGRAM, std::string("0 60000"), test_dir(), abort_flag);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    closer.join();
+    EXPECT_EQ(result, run_aborted);
+    std::printf("abort answered after %.2f s\n", seconds);
+    EXPECT_LT(seconds, 5.0);
+}

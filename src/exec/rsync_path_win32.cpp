@@ -1,0 +1,15 @@
+// The rsync program on Windows: a Cygwin-based "rsync.exe", which takes local paths in
+// its "/cygdrive/<letter>/..." form.
+#include "exec/rsync_path.h"
+
+#include "exec/drive_path.h"
+
+int to_rsync_path(const std::string& local_path, bool trailing_separator, std::string& out)
+{
+    return to_cygdrive_path(local_path, trailing_separator, out);
+}
+
+const char* rsync_program_name()
+{
+    return "rsync.exe";
+}

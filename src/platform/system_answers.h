@@ -1,0 +1,16 @@
+// What the operating system's answers mean for the run, decided apart from the calls
+// that give them, so that every decision is tested on every platform.
+#pragma once
+
+#include <cstdint>
+
+// The version word's top bit marks the old family of Windows that the run refuses.
+bool version_word_supported(std::uint32_t version_word);
+
+// After a privilege adjustment: every privilege is enabled only when the call succeeded
+// and the last error is zero (ERROR_NOT_ALL_ASSIGNED, or anything else, means not all).
+bool privileges_all_assigned(bool adjustment_succeeded, std::uint32_t last_error);
+
+// A child's unsigned 32-bit exit status taken as a signed value: codes from 0x80000000
+// upward come out negative.
+int exit_code_of_status(std::uint32_t status);

@@ -1,0 +1,38 @@
+#include "platform/system_answers.h"
+
+#include <gtest/gtest.h>
+
+TEST(SystemAnswers, VersionWordWithTopBitIsRefused)
+{
+    struct { std::uint32_t word; bool supported; } cases[] = {
+        {0x0A280105u, true},   // Windows 10 style word
+        {0x23F00206u, true},   // Windows 8 style word
+        {0x00000005u, true},   // Windows 2000
+        {0xC0000A04u, false},  // Windows 98: the old family
+        {0x80000000u, false},
+        {0xFFFFFFFFu, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(version_word_supported(c.word), c.supported) << std::hex << c.word;
+}
+
+TEST(SystemAnswers, AllAssignedOnlyWhenTheCallSucceededWithoutError)
+{
+    constexpr std::uint32_t error_not_all_assigned = 1300;
+    EXPECT_TRUE(privileges_all_assigned(true, 0));
+    EXPECT_FALSE(privileges_all_assigned(true, error_not_all_assigned));
+    EXPECT_FALSE(privileges_all_assigned(true, 5));
+    EXPECT_FALSE(privileges_all_assigned(false, 0));
+    EXPECT_FALSE(privileges_all_assigned(false, error_not_all_assigned));
+}
+
+TEST(SystemAnswers, ExitStatusReadsAsSignedValue)
+{
+    struct { std::uint32_t status; int code; } cases[] = {
+        {0, 0}, {1, 1}, {23, 23}, {255, 255}, {0x7FFFFFFFu, 0x7FFFFFFF},
+        {0x80000000u, -2147483647 - 1}, {0xC0000005u, -1073741819},
+        {0xFFFFFFFDu, -3}, {0xFFFFFFFEu, -2}, {0xFFFFFFFFu, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(exit_code_of_status(c.status), c.code) << std::hex << c.status;
+}

@@ -1,0 +1,122 @@
+// The rsync.exe of the Windows tests: Debian has no Windows rsync, so this program hands
+// its arguments and RSYNC_PASSWORD to the Linux rsync through the test harness, which
+// listens on the loopback port named by QUORVEL_RSYNC_BRIDGE_PORT, and ends with rsync's
+// exit code. The arguments are split from the command line by the Windows rules, as a
+// Cygwin rsync splits them, and "/cygdrive/z/..." becomes "/..." (Wine's drive Z: is
+// the Linux root). Closing the connection, as happens when this process is killed, makes
+// the harness stop that rsync.
+//
+// Request: "QRB1", then a count and that many texts, each as a 4-byte length and its
+// bytes: the command line as received, RSYNC_PASSWORD, then the arguments. Answer: rsync's
+// exit code as 4 bytes. All numbers little-endian.
+#include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Exit code when the bridge itself fails: no rsync code, so a test sees it.
+constexpr int bridge_failed = 199;
+
+std::string utf8(const wchar_t* text)
+{
+    if (text == nullptr || *text == 0)
+        return std::string();
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(size > 0 ? size : 0, '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+    if (!out.empty())
+        out.pop_back();
+    return out;
+}
+
+std::string linux_path_of(std::string argument)
+{
+    // Inside an option such as --log-file=/cygdrive/z/... as well as on its own.
+    const std::string drive_z = "/cygdrive/z/";
+    std::size_t at = argument.find(drive_z);
+    if (at != std::string::npos && (at == 0 || argument[at - 1] == '='))
+        argument.replace(at, drive_z.size(), "/");
+    return argument;
+}
+
+void put_number(std::string& out, std::uint32_t n)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
+}
+
+void put_text(std::string& out, const std::string& text)
+{
+    put_number(out, static_cast<std::uint32_t>(text.size()));
+    out += text;
+}
+
+bool send_all(SOCKET s, const std::string& data)
+{
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        int n = send(s, data.data() + sent, static_cast<int>(data.size() - sent), 0);
+        if (n <= 0)
+            return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main()
+{
+    const char* port = std::getenv("QUORVEL_RSYNC_BRIDGE_PORT");
+    if (port == nullptr)
+        return bridge_failed;
+
+    const wchar_t* command_line = GetCommandLineW();
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(command_line, &count);
+    if (arguments == nullptr)
+        return bridge_failed;
+    wchar_t password[4096] = {};
+    GetEnvironmentVariableW(L"RSYNC_PASSWORD", password, 4096);
+
+    std::string request = "QRB1";
+    put_number(request, static_cast<std::uint32_t>(2 + (count > 0 ? count - 1 : 0)));
+    put_text(request, utf8(command_line));
+    put_text(request, utf8(password));
+    for (int i = 1; i < count; ++i)
+        put_text(request, linux_path_of(utf8(arguments[i])));
+    LocalFree(arguments);
+
+    WSADATA wsa;
+    if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0)
+        return bridge_failed;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(std::atoi(port)));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (s == INVALID_SOCKET ||
+        connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        !send_all(s, request))
+        return bridge_failed;
+
+    unsigned char answer[4];
+    int got = 0;
+    while (got < 4) {
+        int n = recv(s, reinterpret_cast<char*>(answer) + got, 4 - got, 0);
+        if (n <= 0)
+            return bridge_failed;
+        got += n;
+    }
+    closesocket(s);
+    WSACleanup();
+    return static_cast<int>(answer[0] | answer[1] << 8 | answer[2] << 16 |
+                            static_cast<std::uint32_t>(answer[3]) << 24);
+}
