@@ -75,10 +75,3 @@ TEST(PosixRsyncPath, Table)
     }
 }
 
-TEST(RsyncPath, UsesThePosixFormHere)
-{
-    std::string out;
-    EXPECT_EQ(to_rsync_path("/srv//data", true, out), 0);
-    EXPECT_EQ(out, "/srv/data/");
-    EXPECT_LT(to_rsync_path("C:\\data", true, out), 0);
-}

@@ -80,7 +80,9 @@ TEST(WindowsRunner, ChildGetsDirectoryParametersAndEnvironment)
     // The command tail arrives exactly as it was given.
     EXPECT_NE(lines[1].find(parameters), std::string::npos) << lines[1];
     EXPECT_EQ(lines[2], "pass wörd");
-    fs::remove_all(work);
+    // The system may hold the ended child's working directory a moment longer.
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
 }
 
 TEST(WindowsRunner, AbortKillsTheChildWithinASlice)

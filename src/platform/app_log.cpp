@@ -27,7 +27,7 @@ bool open_app_log(const std::string& path, bool append)
     // reader for ever, and log_line would discard every line anyway.
     if (query_path(log_path) == path_kind::special_file)
         return false;
-    std::FILE* file = std::fopen(log_path.c_str(), append ? "a" : "w");
+    std::FILE* file = open_text_file(log_path, append ? "a" : "w");
     if (file == nullptr)
         return false;
     std::fputs(std::string(67, '*').append("\n").c_str(), file);
@@ -57,7 +57,7 @@ void log_line(const char* format, ...)
     // A deleted log stays deleted until the next run opens it again.
     if (log_path.empty() || !plain_file_exists(log_path))
         return;
-    std::FILE* file = std::fopen(log_path.c_str(), "a");
+    std::FILE* file = open_text_file(log_path, "a");
     if (file == nullptr)
         return;
     std::string line = format_log_line(now, std::move(message));

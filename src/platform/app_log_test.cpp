@@ -10,7 +10,8 @@ namespace {
 
 std::string read_all(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    // Text mode: the log is a text file, its line ends read back as "\n" everywhere.
+    std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();

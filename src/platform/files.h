@@ -1,6 +1,7 @@
 // Existence tests and creation of the program's files and directories.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "platform/separators.h"
@@ -37,3 +38,7 @@ path_kind query_path(const std::string& path);
 
 // Creates one directory with the given access; true on success.
 bool make_directory(const std::string& path, directory_access access);
+
+// Opens a file in text mode with a C library mode such as "a" or "w", whatever characters
+// its UTF-8 path holds (on Windows lines then end in CR LF); null when it cannot.
+std::FILE* open_text_file(const std::string& path, const char* mode);

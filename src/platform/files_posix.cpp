@@ -30,3 +30,8 @@ path_kind query_path(const std::string& path)
         return path_kind::hidden_file;
     return path_kind::visible_file;
 }
+
+std::FILE* open_text_file(const std::string& path, const char* mode)
+{
+    return std::fopen(path.c_str(), mode);
+}

@@ -35,3 +35,13 @@ path_kind query_path(const std::string& path)
         return path_kind::hidden_file;
     return path_kind::visible_file;
 }
+
+std::FILE* open_text_file(const std::string& path, const char* mode)
+{
+    // fopen would read the UTF-8 path in the ANSI code page.
+    std::wstring wide_path = to_wide(path);
+    std::wstring wide_mode = to_wide(mode);
+    if (wide_path.empty() || wide_mode.empty())
+        return nullptr;
+    return _wfopen(wide_path.c_str(), wide_mode.c_str());
+}

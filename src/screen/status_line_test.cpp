@@ -1,4 +1,5 @@
 // Tests of the outcome table, the box looks and the placing of the entry line.
+#include "screen/shown_path.h"
 #include "screen/status_line.h"
 
 #include <allegro.h>
@@ -118,11 +119,12 @@ TEST(BoxLook, ChosenByCode)
 TEST(EntryLine, PathThatFitsIsShownWholeAtTheRightEdge)
 {
     const std::string path = "/home/joe/Documents/";
+    const std::string shown = shown_path(path);  // the platform's form of it
     entry_line_layout layout = lay_out_entry_line(600, path, "docs");
     EXPECT_EQ(layout.entry_text, "Entry docs ");
-    EXPECT_EQ(layout.tail, path);
+    EXPECT_EQ(layout.tail, shown);
     EXPECT_FALSE(layout.cut);
-    EXPECT_EQ(layout.tail_x, 600 - 8 * 20 - 13);
+    EXPECT_EQ(layout.tail_x, 600 - 8 * static_cast<int>(shown.size()) - 13);
 }
 
 TEST(EntryLine, LongPathShowsItsLongestFittingTailAfterDots)
@@ -132,7 +134,8 @@ TEST(EntryLine, LongPathShowsItsLongestFittingTailAfterDots)
     for (int i = 0; path.size() < 300; ++i)
         path += "dir" + std::to_string(i) + "/";
     entry_line_layout layout = lay_out_entry_line(600, path, "x");
-    EXPECT_EQ(layout.tail, path.substr(path.size() - 60));
+    const std::string shown = shown_path(path);
+    EXPECT_EQ(layout.tail, shown.substr(shown.size() - 60));
     EXPECT_TRUE(layout.cut);
     EXPECT_EQ(layout.tail_x, 600 - 480 - 13);
     EXPECT_EQ(layout.dots_x, 600 - 480 - 24 - 13);
@@ -141,7 +144,7 @@ TEST(EntryLine, LongPathShowsItsLongestFittingTailAfterDots)
 TEST(EntryLine, TailOfMultiByteTextStartsOnAWholeCharacter)
 {
     for (const std::string piece : {"ü", "€", "日本", "a😀"}) {
-        const std::string path = "/srv/" + repeated(piece, 150) + "/";
+        const std::string path = shown_path("/srv/" + repeated(piece, 150) + "/");
         entry_line_layout layout = lay_out_entry_line(600, path, "ünïcødé");
         ASSERT_TRUE(layout.cut) << piece;
         ASSERT_FALSE(layout.tail.empty()) << piece;

@@ -1,0 +1,291 @@
+// The Windows program, build-windows/quorvel.exe, under Wine in homes below drive Z:,
+// backing up through bin\rsync.exe (the bridge to the Linux rsync) to a real daemon.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "backup_fixture.h"
+#include "wine_harness.h"
+#include "xprobe.h"
+#include "xprobe_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string today(const std::string& format_of_log_name)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[64];
+    std::strftime(text, sizeof text, format_of_log_name.c_str(), &parts);
+    return text;
+}
+
+bool has_dark_pixels(const window_image& image, int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.at(x, y).red < 100)
+                return true;
+    return false;
+}
+
+// The countdown's text: blue with red from 63 to 255, at the bottom of the window.
+bool has_countdown_ink(const window_image& image)
+{
+    for (int y = 430; y < 438; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.at(x, y).blue == 255 && image.at(x, y).green == 0)
+                return true;
+    return false;
+}
+
+// A home for the Windows program with the fixture's server and sources.
+struct windows_fixture : backup_fixture {
+    rsync_bridge_server bridge;
+    windows_fixture() { lay_out_windows_home(home, {.config_text = std::nullopt}); }
+
+    run_result run(const std::vector<std::string>& arguments)
+    {
+        return run_quorvel(home, windows_run(arguments, shared_display().name, bridge.port));
+    }
+};
+
+}  // namespace
+
+struct failing_windows_start {
+    const char* name;
+    home_layout layout;
+    void (*prepare)(const std::string& home);
+    std::map<std::string, std::string> env;
+    std::string expected_message;  // "%h" stands for the home's Windows path
+};
+
+TEST(WindowsStartup, EachFailedCheckEndsWithItsMessageAndCodeOne)
+{
+    std::string user = wine_user();
+    failing_windows_start cases[] = {
+        {"rsync.exe missing", {.with_rsync = false}, nullptr, {},
+         "Cruicial file is missing! Please, reinstall!"},
+        {"rsync.exe is a directory", {.with_rsync = false},
+         [](const std::string& h) { fs::create_directories(h + "/bin/rsync.exe"); }, {},
+         "Cruicial file is missing! Please, reinstall!"},
+        {"TEMP names no directory", {}, nullptr, {{"TEMP", "Z:\\nonexistent\\quorvel-temp"}},
+         "Temporary directory does not exists!"},
+        {"config directory missing", {.with_config_dir = false}, nullptr, {},
+         "Can't open user config directory!\nTried: %h\\config\\" + user},
+        {"config.txt missing", {.config_text = std::nullopt}, nullptr, {},
+         "Neviem najst konfiguracny subor!"},
+        {"config.txt is a directory", {.config_text = std::nullopt},
+         [](const std::string& h) { fs::create_directories(h + "/config/" + wine_user() + "/config.txt"); },
+         {}, "Neviem najst konfiguracny subor!"},
+    };
+    for (const failing_windows_start& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir root;
+        std::string home = root.path + "/home ž";
+        lay_out_windows_home(home, c.layout);
+        if (c.prepare)
+            c.prepare(home);
+        std::string expected = c.expected_message;
+        if (std::size_t at = expected.find("%h"); at != std::string::npos)
+            expected.replace(at, 2, windows_path(home));
+
+        run_options options = windows_run({"--silent"}, shared_display().name);
+        for (auto& [name, value] : c.env)
+            options.env[name] = value;
+        run_result r = run_quorvel(home, options);
+        EXPECT_EQ(r.exit_code, 1) << r.error_output;
+        std::vector<std::string> log = log_messages(home);
+        ASSERT_GE(log.size(), 3u);
+        EXPECT_EQ(log[1], "Application start");
+        EXPECT_EQ(log[log.size() - 2], "Exit message: " + expected);
+        EXPECT_EQ(log.back(), "Application exit with errorcode 1");
+        // Text mode: every line of the log ends in CR LF.
+        std::string raw = read_text_file(home + "/log/quorvel.log");
+        EXPECT_EQ(std::count(raw.begin(), raw.end(), '\n'), std::count(raw.begin(), raw.end(), '\r'));
+    }
+}
+
+TEST(WindowsBackup, TwoDirectoriesReachTheServerThroughRsyncExe)
+{
+    windows_fixture f;
+    std::string docs = f.make_source("docs", {{"a.txt", "alpha"}, {"sub/b.txt", "beta"}});
+    std::string photos = f.make_source("My Fotos ž", {{"c d.txt", "gamma"}});
+    f.configure(f.server_defaults() + "[dir0]\npath = " + windows_path(docs) + "\nlabel = docs\n" +
+                "[dir1]\npath = \"" + windows_path(photos) + "\"\nlabel = fotos\n");
+
+    int stderr_fd = -1;
+    int pid = start_quorvel(f.home, windows_run({}, shared_display().name, f.bridge.port), &stderr_fd);
+    x_probe probe(shared_display().name);
+    std::optional<x_window> window;
+    bool drawn = wait_for([&] {
+        window = probe.find_window("Quorvel");
+        return window && messages_matching(log_messages(f.home), "Errorcode: ").size() == 2 &&
+               has_dark_pixels(probe.capture(window->id), 430, 438);
+    }, 120);
+    if (!drawn)
+        kill(pid, SIGKILL);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(window->width, 600);
+    EXPECT_EQ(window->height, 450);
+    window_image image = probe.capture(window->id);
+    int y = first_box_y;
+    for (const char* label : {"docs", "fotos"}) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(image.at(588, y + 15), success_fill);
+        EXPECT_EQ(image.at(10, y + 8), success_frame);
+        EXPECT_EQ(read_text_at(image, 13, y, text_black), std::string("Entry ") + label);
+        EXPECT_EQ(read_text_at(image, 13, y + 10, text_black), "Success");
+        y += box_step;
+    }
+    EXPECT_EQ(read_text(image, y + 15, text_black), "Finished. 2 succeeded, 0 failed.");
+    EXPECT_EQ(read_text(image, 430, text_black), "Press any key to exit...");
+
+    probe.request_close(window->id);
+    run_result r = wait_quorvel(pid, stderr_fd, 60);
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+
+    // What arrived on the server.
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/docs/a.txt"), "alpha");
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/docs/sub/b.txt"), "beta");
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/fotos/c d.txt"), "gamma");
+
+    // The log: the command with the paths in "/cygdrive/z/..." form, run in bin\.
+    std::vector<std::string> log = log_messages(f.home);
+    EXPECT_EQ(messages_matching(log, "Trying directory: "),
+              (std::vector<std::string>{"Trying directory: " + windows_path(docs),
+                                        "Trying directory: " + windows_path(photos)}));
+    std::vector<std::string> commands = messages_matching(log, "Command: rsync.exe; Vars: ");
+    ASSERT_EQ(commands.size(), 2u);
+    std::string log_dir = "/cygdrive/z" + f.home + "/log/";
+    EXPECT_NE(commands[0].find("--log-file=" + log_dir + "docs-" + today("%Y-%m-%d") + ".log"),
+              std::string::npos) << commands[0];
+    EXPECT_NE(commands[0].find(" /cygdrive/z" + docs + "/ "), std::string::npos) << commands[0];
+    EXPECT_NE(commands[1].find(" \"/cygdrive/z" + photos + "/\" "), std::string::npos) << commands[1];
+    EXPECT_NE(commands[0].find("; Dir: " + windows_path(f.home) + "\\bin\\"), std::string::npos)
+        << commands[0];
+    EXPECT_EQ(messages_matching(log, "Errorcode: "),
+              (std::vector<std::string>{"Errorcode: 0", "Errorcode: 0"}));
+    EXPECT_EQ(log.back(), "Application exit with errorcode 0");
+
+    // rsync.exe got exactly the argument text the program logged, and the password.
+    std::vector<bridge_request> requests = f.bridge.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    std::string vars = commands[0].substr(std::string("Command: rsync.exe; Vars: ").size());
+    vars = vars.substr(0, vars.find("; Dir: "));
+    EXPECT_NE(requests[0].command_line.find(vars), std::string::npos) << requests[0].command_line;
+    EXPECT_EQ(requests[0].password, "s3cret-Pass");
+
+    // rsync's own log of the day, below log\.
+    EXPECT_TRUE(path_exists(f.home + "/log/docs-" + today("%Y-%m-%d") + ".log"));
+    EXPECT_TRUE(path_exists(f.home + "/log/fotos-" + today("%Y-%m-%d") + ".log"));
+}
+
+TEST(WindowsCommands, PreRunAndPostRunCommandsRunInOrder)
+{
+    windows_fixture f;
+    std::string child = windows_path(TEST_CHILD_BINARY);
+    std::string reports = f.root.path + "/reports";
+    fs::create_directories(reports);
+    f.configure(f.server_defaults() +
+                "[prerun]\ncmd0 = " + child + " 0 0 " + windows_path(reports + "/pre0.txt") +
+                " \"two words\"\n"
+                "cmd1 = cmd /c echo from-cmd> " + windows_path(reports + "/pre1.txt") + "\n"
+                "[postrun]\ncmd0 = " + child + " 0 0 " + windows_path(reports + "/post0.txt") + "\n"
+                "cmd1 = " + child + " 5\n"
+                "cmd2 = " + child + " 0 0 " + windows_path(reports + "/never.txt") + "\n");
+    run_result r = f.run({"--silent"});
+    // The failed post-run command ends a silent run: the question counts as No.
+    EXPECT_EQ(r.exit_code, 2) << r.error_output;
+
+    std::ifstream pre0(reports + "/pre0.txt");
+    std::string cwd, command_line;
+    std::getline(pre0, cwd);
+    std::getline(pre0, command_line);
+    EXPECT_EQ(cwd, windows_path(f.home));
+    EXPECT_NE(command_line.find("\"two words\""), std::string::npos) << command_line;
+    EXPECT_EQ(read_text_file(reports + "/pre1.txt"), "from-cmd\r\n");
+    EXPECT_TRUE(path_exists(reports + "/post0.txt"));
+    EXPECT_FALSE(path_exists(reports + "/never.txt"));
+
+    std::vector<std::string> log = log_messages(f.home);
+    EXPECT_EQ(messages_matching(log, "Command: ").size(), 4u);
+    EXPECT_EQ(log[log.size() - 2], "Exit message: User abort.");
+    EXPECT_EQ(log.back(), "Application exit with errorcode 2");
+}
+
+TEST(WindowsAbort, ClosingTheWindowDuringATransferKeepsTheServersCopyWhole)
+{
+    windows_fixture f;
+    std::string source = f.make_source("big", {});
+    f.configure(f.server_defaults() + "[dir0]\npath = " + windows_path(source) + "\nlabel = big\n" +
+                "[dir1]\npath = " + windows_path(source) + "\nlabel = never\n");
+    const std::size_t size = 64 << 20;
+    write_random_file(source + "/big.bin", size);
+    std::string old_version = read_text_file(source + "/big.bin");
+    run_result first = f.run({"--silent"});
+    ASSERT_EQ(first.exit_code, 0) << first.error_output;
+    std::string on_server = f.daemon.module_path + "/actual/big/big.bin";
+    ASSERT_EQ(read_text_file(on_server).size(), size);
+
+    write_random_file(source + "/big.bin", size);
+    std::string new_version = read_text_file(source + "/big.bin");
+    int stderr_fd = -1;
+    int pid = start_quorvel(f.home, windows_run({}, shared_display().name, f.bridge.port), &stderr_fd);
+    x_probe probe(shared_display().name);
+    std::optional<x_window> window;
+    bool transferring = wait_for([&] {
+        window = probe.find_window("Quorvel");
+        return window && transfer_under_way(f.daemon.module_path + "/actual/big", "big.bin");
+    }, 120);
+    if (!transferring)
+        kill(pid, SIGKILL);
+    ASSERT_TRUE(transferring);
+    probe.request_close(window->id);
+    run_result r = wait_quorvel(pid, stderr_fd, 60);
+    EXPECT_EQ(r.exit_code, 2) << r.error_output;
+
+    std::vector<std::string> log = log_messages(f.home);
+    EXPECT_EQ(messages_matching(log, "Errorcode: "),
+              (std::vector<std::string>{"Errorcode: 0", "Errorcode: -3"}));
+    EXPECT_EQ(log[log.size() - 2], "Exit message: User abort.");
+    // The bridge's rsync was stopped with it, and the server keeps one whole version.
+    EXPECT_TRUE(wait_for([&] { return !transfer_under_way(f.daemon.module_path + "/actual/big", "big.bin"); }, 30));
+    std::string kept = read_text_file(on_server);
+    EXPECT_TRUE(kept == old_version || kept == new_version) << "size " << kept.size();
+}
+
+TEST(WindowsCountdown, EscapeCancelsTheShutdownWithCodeThree)
+{
+    windows_fixture f;
+    f.configure(f.server_defaults());
+    int stderr_fd = -1;
+    int pid = start_quorvel(f.home, windows_run({"--shutdown", "--silent"}, shared_display().name),
+                            &stderr_fd);
+    x_probe probe(shared_display().name);
+    std::optional<x_window> window;
+    bool counting = wait_for([&] {
+        window = probe.find_window("Quorvel");
+        return window && has_countdown_ink(probe.capture(window->id));
+    }, 120);
+    if (!counting)
+        kill(pid, SIGKILL);
+    ASSERT_TRUE(counting);
+    // Wine takes keys for the window under the pointer; X focus is not forced on it.
+    std::string id = std::to_string(window->id);
+    std::string command = "DISPLAY=" + shared_display().name + " xdotool mousemove --window " + id +
+                          " 300 300 keydown Escape sleep 0.6 keyup Escape";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    run_result r = wait_quorvel(pid, stderr_fd, 60);
+    EXPECT_EQ(r.exit_code, 3) << r.error_output;
+    std::vector<std::string> log = log_messages(f.home);
+    EXPECT_EQ(log[log.size() - 2], "Exit message: Shutdown canceled by user.");
+    EXPECT_TRUE(messages_matching(log, "Shutdown initiated").empty());
+}
