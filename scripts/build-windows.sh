@@ -2,7 +2,8 @@
 # Builds the Windows program, build-windows/quorvel.exe (a static GUI program with the
 # logo appended), and the Windows test programs, with Debian's MinGW-w64. Installs what
 # is missing, and builds Allegro 4.4 for Windows once from Debian's source package into a
-# cache outside the source tree, keyed by Allegro's version and the patch applied to it.
+# cache outside the source tree, keyed by Allegro's version and the patches applied to it
+# (scripts/windows/*.patch, each saying why).
 #
 # QUORVEL_WINDOWS_BUILD_DIR chooses the build directory (default build-windows);
 # QUORVEL_WINDOWS_CACHE the cache (default ~/.cache/quorvel-windows).
@@ -11,7 +12,7 @@ cd "$(dirname "$0")/.."
 source=$PWD
 build=${QUORVEL_WINDOWS_BUILD_DIR:-build-windows}
 cache=${QUORVEL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel-windows}
-patch_file=$source/scripts/windows/allegro-dinput-fallback.patch
+patches=("$source"/scripts/windows/allegro-*.patch)
 allegro_package=allegro4.4
 
 sudo_cmd=()
@@ -67,7 +68,7 @@ fetch_allegro_source() {
 }
 
 toolchain=$source/cmake/mingw-w64-x86_64.cmake
-patch_key=$(sha256sum "$patch_file" | cut -c1-12)
+patch_key=$(cat "${patches[@]}" | sha256sum | cut -c1-12)
 allegro_version=$(dpkg-query -W -f='${Version}' liballegro4-dev | sed 's/^[0-9]*://; s/-[^-]*$//')
 allegro_prefix=$cache/allegro-$allegro_version-$patch_key
 if [ ! -f "$allegro_prefix/lib/liballeg.a" ]; then
@@ -77,7 +78,9 @@ if [ ! -f "$allegro_prefix/lib/liballeg.a" ]; then
   trap 'rm -rf "$work"' EXIT
   tar -xzf "$tarball" -C "$work"
   allegro_source=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)
-  patch -d "$allegro_source" -p1 --quiet < "$patch_file"
+  for patch_file in "${patches[@]}"; do
+    patch -d "$allegro_source" -p1 --quiet < "$patch_file"
+  done
   # Only the library, static: no add-ons, examples, tools, tests or documentation.
   cmake -S "$allegro_source" -B "$work/build" -Wno-dev \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \

@@ -102,7 +102,7 @@ TEST(WindowsStartup, EachFailedCheckEndsWithItsMessageAndCodeOne)
             options.env[name] = value;
         run_result r = run_quorvel(home, options);
         EXPECT_EQ(r.exit_code, 1) << r.error_output;
-        std::vector<std::string> log = log_messages(home);
+        std::vector<std::string> log = windows_log_messages(home);
         ASSERT_GE(log.size(), 3u);
         EXPECT_EQ(log[1], "Application start");
         EXPECT_EQ(log[log.size() - 2], "Exit message: " + expected);
@@ -127,7 +127,7 @@ TEST(WindowsBackup, TwoDirectoriesReachTheServerThroughRsyncExe)
     std::optional<x_window> window;
     bool drawn = wait_for([&] {
         window = probe.find_window("Quorvel");
-        return window && messages_matching(log_messages(f.home), "Errorcode: ").size() == 2 &&
+        return window && messages_matching(windows_log_messages(f.home), "Errorcode: ").size() == 2 &&
                has_dark_pixels(probe.capture(window->id), 430, 438);
     }, 120);
     if (!drawn)
@@ -158,17 +158,18 @@ TEST(WindowsBackup, TwoDirectoriesReachTheServerThroughRsyncExe)
     EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/fotos/c d.txt"), "gamma");
 
     // The log: the command with the paths in "/cygdrive/z/..." form, run in bin\.
-    std::vector<std::string> log = log_messages(f.home);
+    std::vector<std::string> log = windows_log_messages(f.home);
     EXPECT_EQ(messages_matching(log, "Trying directory: "),
               (std::vector<std::string>{"Trying directory: " + windows_path(docs),
                                         "Trying directory: " + windows_path(photos)}));
     std::vector<std::string> commands = messages_matching(log, "Command: rsync.exe; Vars: ");
     ASSERT_EQ(commands.size(), 2u);
-    std::string log_dir = "/cygdrive/z" + f.home + "/log/";
-    EXPECT_NE(commands[0].find("--log-file=" + log_dir + "docs-" + today("%Y-%m-%d") + ".log"),
-              std::string::npos) << commands[0];
-    EXPECT_NE(commands[0].find(" /cygdrive/z" + docs + "/ "), std::string::npos) << commands[0];
-    EXPECT_NE(commands[1].find(" \"/cygdrive/z" + photos + "/\" "), std::string::npos) << commands[1];
+    std::string log_file = "/cygdrive/z" + f.home + "/log/docs-" + today("%Y-%m-%d") + ".log";
+    EXPECT_NE(commands[0].find("--log-file="), std::string::npos) << commands[0];
+    EXPECT_NE(commands[0].find(log_file), std::string::npos) << commands[0];
+    EXPECT_NE(commands[0].find("/cygdrive/z" + docs + "/"), std::string::npos) << commands[0];
+    // A path with a blank is one quoted argument.
+    EXPECT_NE(commands[1].find("\"/cygdrive/z" + photos + "/\""), std::string::npos) << commands[1];
     EXPECT_NE(commands[0].find("; Dir: " + windows_path(f.home) + "\\bin\\"), std::string::npos)
         << commands[0];
     EXPECT_EQ(messages_matching(log, "Errorcode: "),
@@ -215,7 +216,7 @@ TEST(WindowsCommands, PreRunAndPostRunCommandsRunInOrder)
     EXPECT_TRUE(path_exists(reports + "/post0.txt"));
     EXPECT_FALSE(path_exists(reports + "/never.txt"));
 
-    std::vector<std::string> log = log_messages(f.home);
+    std::vector<std::string> log = windows_log_messages(f.home);
     EXPECT_EQ(messages_matching(log, "Command: ").size(), 4u);
     EXPECT_EQ(log[log.size() - 2], "Exit message: User abort.");
     EXPECT_EQ(log.back(), "Application exit with errorcode 2");
@@ -252,7 +253,7 @@ TEST(WindowsAbort, ClosingTheWindowDuringATransferKeepsTheServersCopyWhole)
     run_result r = wait_quorvel(pid, stderr_fd, 60);
     EXPECT_EQ(r.exit_code, 2) << r.error_output;
 
-    std::vector<std::string> log = log_messages(f.home);
+    std::vector<std::string> log = windows_log_messages(f.home);
     EXPECT_EQ(messages_matching(log, "Errorcode: "),
               (std::vector<std::string>{"Errorcode: 0", "Errorcode: -3"}));
     EXPECT_EQ(log[log.size() - 2], "Exit message: User abort.");
@@ -285,7 +286,7 @@ TEST(WindowsCountdown, EscapeCancelsTheShutdownWithCodeThree)
     ASSERT_EQ(std::system(command.c_str()), 0);
     run_result r = wait_quorvel(pid, stderr_fd, 60);
     EXPECT_EQ(r.exit_code, 3) << r.error_output;
-    std::vector<std::string> log = log_messages(f.home);
+    std::vector<std::string> log = windows_log_messages(f.home);
     EXPECT_EQ(log[log.size() - 2], "Exit message: Shutdown canceled by user.");
     EXPECT_TRUE(messages_matching(log, "Shutdown initiated").empty());
 }

@@ -105,6 +105,28 @@ run_options windows_run(const std::vector<std::string>& arguments, const std::st
     return options;
 }
 
+std::vector<std::string> windows_log_messages(const std::string& home)
+{
+    std::vector<std::string> messages;
+    std::string text = read_text_file(home + "/log/quorvel.log");
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        // "YYYY-MM-DD hh:mm:ss - " before each message.
+        if (line.size() >= 22 && line[4] == '-' && line[7] == '-' && line[13] == ':' &&
+            line.compare(19, 3, " - ") == 0)
+            line = line.substr(22);
+        messages.push_back(line);
+        start = end + 1;
+    }
+    return messages;
+}
+
 void lay_out_windows_home(const std::string& home, const home_layout& layout)
 {
     home_layout without_rsync = layout;

@@ -25,6 +25,10 @@ run_options windows_run(const std::vector<std::string>& arguments, const std::st
 // config\<user>\config.txt.
 void lay_out_windows_home(const std::string& home, const home_layout& layout);
 
+// The messages of the Windows program's application log (written in text mode, so its
+// lines end in CR LF), without their timestamps; banner lines are kept as they stand.
+std::vector<std::string> windows_log_messages(const std::string& home);
+
 // What one request to the bridge asked for.
 struct bridge_request {
     std::string command_line;  // the bridge's command line as Windows handed it over
