@@ -76,12 +76,16 @@ TEST(HomeLock, SecondHolderIsRefusedAndOddFilesFail)
 {
     fs::path dir = fs::temp_directory_path() / ("quorvel-lock-test-" + std::to_string(getpid()));
     fs::create_directories(dir / "a-directory");
-    fs::create_symlink(dir / "elsewhere", dir / "a-link");
+    // Windows lets only some accounts make links; where none can be made, that case is left out.
+    std::error_code no_link;
+    fs::create_symlink(dir / "elsewhere", dir / "a-link", no_link);
 
     EXPECT_EQ(take_home_lock((dir / "missing" / "quorvel.lock").string()), home_lock_result::failed);
     EXPECT_EQ(take_home_lock((dir / "a-directory").string()), home_lock_result::failed);
-    EXPECT_EQ(take_home_lock((dir / "a-link").string()), home_lock_result::failed);
-    EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+    if (!no_link) {
+        EXPECT_EQ(take_home_lock((dir / "a-link").string()), home_lock_result::failed);
+        EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+    }
 
     std::string path = (dir / "quorvel.lock").string();
     ASSERT_EQ(take_home_lock(path), home_lock_result::taken);
@@ -92,5 +96,7 @@ TEST(HomeLock, SecondHolderIsRefusedAndOddFilesFail)
     ASSERT_TRUE(write_home_lock_note("2026-12-03 04:05:06\n"));
     ASSERT_TRUE(write_home_lock_note("short\n"));
     EXPECT_EQ(read_home_lock_note(), "short\n");
-    fs::remove_all(dir);
+    // Windows keeps a file that this process holds open until the process ends.
+    std::error_code still_held;
+    fs::remove_all(dir, still_held);
 }

@@ -63,8 +63,8 @@ struct failing_windows_start {
     const char* name;
     home_layout layout;
     void (*prepare)(const std::string& home);
-    std::map<std::string, std::string> env;
-    std::string expected_message;  // "%h" stands for the home's Windows path
+    std::optional<std::string> temp;  // TEMP for the program; none: Wine's own
+    std::string expected_message;      // "%h" stands for the home's Windows path
 };
 
 TEST(WindowsStartup, EachFailedCheckEndsWithItsMessageAndCodeOne)
@@ -76,8 +76,9 @@ TEST(WindowsStartup, EachFailedCheckEndsWithItsMessageAndCodeOne)
         {"rsync.exe is a directory", {.with_rsync = false},
          [](const std::string& h) { fs::create_directories(h + "/bin/rsync.exe"); }, {},
          "Cruicial file is missing! Please, reinstall!"},
-        {"TEMP names no directory", {}, nullptr, {{"TEMP", "Z:\\nonexistent\\quorvel-temp"}},
+        {"TEMP names no directory", {}, nullptr, "Z:\\nonexistent\\quorvel-temp",
          "Temporary directory does not exists!"},
+        {"TEMP unset", {}, nullptr, "", "Temporary directory does not exists!"},
         {"config directory missing", {.with_config_dir = false}, nullptr, {},
          "Can't open user config directory!\nTried: %h\\config\\" + user},
         {"config.txt missing", {.config_text = std::nullopt}, nullptr, {},
@@ -98,8 +99,12 @@ TEST(WindowsStartup, EachFailedCheckEndsWithItsMessageAndCodeOne)
             expected.replace(at, 2, windows_path(home));
 
         run_options options = windows_run({"--silent"}, shared_display().name);
-        for (auto& [name, value] : c.env)
-            options.env[name] = value;
+        if (c.temp) {
+            // Wine sets TEMP from its own registry for every program it starts; a command
+            // shell sets it for the one program it starts and waits for.
+            options.arguments = {"cmd", "/c", "set TEMP=" + *c.temp + "&& start /wait /b " +
+                                                  windows_path(QUORVEL_WINDOWS_BINARY) + " --silent"};
+        }
         run_result r = run_quorvel(home, options);
         EXPECT_EQ(r.exit_code, 1) << r.error_output;
         std::vector<std::string> log = windows_log_messages(home);
@@ -289,4 +294,24 @@ TEST(WindowsCountdown, EscapeCancelsTheShutdownWithCodeThree)
     std::vector<std::string> log = windows_log_messages(f.home);
     EXPECT_EQ(log[log.size() - 2], "Exit message: Shutdown canceled by user.");
     EXPECT_TRUE(messages_matching(log, "Shutdown initiated").empty());
+}
+
+TEST(WindowsBadInput, DrivelessAndMissingPathsStartNoRsyncAndAMissingCommandEndsTheRun)
+{
+    windows_fixture f;
+    f.configure(f.server_defaults() + "[dir0]\npath = relative\\dir\nlabel = relative\n" +
+                "[dir1]\npath = " + windows_path(f.data + "/missing") + "\nlabel = missing\n");
+    run_result r = f.run({"--silent"});
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    std::vector<std::string> log = windows_log_messages(f.home);
+    EXPECT_EQ(messages_matching(log, "Trying directory: ").size(), 2u);
+    EXPECT_TRUE(messages_matching(log, "Command: ").empty());
+    EXPECT_TRUE(f.bridge.requests().empty());
+
+    f.configure(f.server_defaults() + "[prerun]\ncmd0 = no-such-program-here.exe --now\n");
+    r = f.run({"--silent"});
+    // A command that cannot start asks whether to go on; silent, the answer is No.
+    EXPECT_EQ(r.exit_code, 2) << r.error_output;
+    log = windows_log_messages(f.home);
+    EXPECT_EQ(log[log.size() - 2], "Exit message: User abort.");
 }
