@@ -27,6 +27,16 @@ std::string today(const std::string& format_of_log_name)
     return text;
 }
 
+std::vector<std::string> split_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
 bool has_dark_pixels(const window_image& image, int y0, int y1)
 {
     for (int y = y0; y < y1; ++y)
@@ -110,7 +120,11 @@ TEST(WindowsStartup, EachFailedCheckEndsWithItsMessageAndCodeOne)
         std::vector<std::string> log = windows_log_messages(home);
         ASSERT_GE(log.size(), 3u);
         EXPECT_EQ(log[1], "Application start");
-        EXPECT_EQ(log[log.size() - 2], "Exit message: " + expected);
+        // A message with a line break spans lines of the log; the second has no stamp.
+        std::vector<std::string> message_lines = split_lines("Exit message: " + expected);
+        ASSERT_GE(log.size(), message_lines.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(log.end() - 1 - message_lines.size(), log.end() - 1),
+                  message_lines);
         EXPECT_EQ(log.back(), "Application exit with errorcode 1");
         // Text mode: every line of the log ends in CR LF.
         std::string raw = read_text_file(home + "/log/quorvel.log");
@@ -206,9 +220,11 @@ TEST(WindowsCommands, PreRunAndPostRunCommandsRunInOrder)
                 "cmd1 = cmd /c echo from-cmd> " + windows_path(reports + "/pre1.txt") + "\n"
                 "[postrun]\ncmd0 = " + child + " 0 0 " + windows_path(reports + "/post0.txt") + "\n"
                 "cmd1 = " + child + " 5\n"
-                "cmd2 = " + child + " 0 0 " + windows_path(reports + "/never.txt") + "\n");
+                "cmd2 = no-such-program-here.exe\n"
+                "cmd3 = " + child + " 0 0 " + windows_path(reports + "/never.txt") + "\n");
     run_result r = f.run({"--silent"});
-    // The failed post-run command ends a silent run: the question counts as No.
+    // An exit code other than 0 is no failure of the command; one that cannot start is,
+    // and it ends a silent run: the question counts as No.
     EXPECT_EQ(r.exit_code, 2) << r.error_output;
 
     std::ifstream pre0(reports + "/pre0.txt");
@@ -222,7 +238,7 @@ TEST(WindowsCommands, PreRunAndPostRunCommandsRunInOrder)
     EXPECT_FALSE(path_exists(reports + "/never.txt"));
 
     std::vector<std::string> log = windows_log_messages(f.home);
-    EXPECT_EQ(messages_matching(log, "Command: ").size(), 4u);
+    EXPECT_EQ(messages_matching(log, "Command: ").size(), 5u);
     EXPECT_EQ(log[log.size() - 2], "Exit message: User abort.");
     EXPECT_EQ(log.back(), "Application exit with errorcode 2");
 }
@@ -255,12 +271,22 @@ TEST(WindowsAbort, ClosingTheWindowDuringATransferKeepsTheServersCopyWhole)
         kill(pid, SIGKILL);
     ASSERT_TRUE(transferring);
     probe.request_close(window->id);
+    // The window closes and the message box "User abort." (MessageBoxW, caption
+    // "Quorvel") waits for its OK: closed as a user closes it.
+    std::optional<x_window> box;
+    bool boxed = wait_for([&] {
+        box = probe.find_window("Quorvel");
+        return box && box->id != window->id;
+    }, 60);
+    EXPECT_TRUE(boxed);
+    if (boxed)
+        probe.request_close(box->id);
     run_result r = wait_quorvel(pid, stderr_fd, 60);
     EXPECT_EQ(r.exit_code, 2) << r.error_output;
 
     std::vector<std::string> log = windows_log_messages(f.home);
     EXPECT_EQ(messages_matching(log, "Errorcode: "),
-              (std::vector<std::string>{"Errorcode: 0", "Errorcode: -3"}));
+              (std::vector<std::string>{"Errorcode: 0", "Errorcode: 0", "Errorcode: -3"}));
     EXPECT_EQ(log[log.size() - 2], "Exit message: User abort.");
     // The bridge's rsync was stopped with it, and the server keeps one whole version.
     EXPECT_TRUE(wait_for([&] { return !transfer_under_way(f.daemon.module_path + "/actual/big", "big.bin"); }, 30));
