@@ -89,6 +89,9 @@ bool read_new_log_lines(rsync_log_follower& follower)
     // Reading past the end last time set the stream's end flag; rsync may have written
     // since.
     file.clear();
+    // Seeking to where the last read ended drops what the stream kept of the end it saw,
+    // so that what rsync appended since is read on every system.
+    file.seekg(static_cast<std::streamoff>(follower.offset));
     std::string buffer(64 << 10, '\0');
     for (std::size_t total = 0; total < most_bytes_per_read;) {
         file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
@@ -96,6 +99,7 @@ bool read_new_log_lines(rsync_log_follower& follower)
         if (got == 0)
             break;
         take_log_bytes(follower.lines, std::string_view(buffer.data(), got));
+        follower.offset += got;
         total += got;
     }
     return true;

@@ -23,7 +23,7 @@ void take_log_bytes(rsync_log_lines& lines, std::string_view bytes);
 // The log of one rsync run, followed from where it ended when the run started.
 struct rsync_log_follower {
     std::string path;
-    std::uintmax_t offset = 0;  // where this run's lines begin
+    std::uintmax_t offset = 0;  // where the next read begins: first, where this run's lines begin
     std::optional<std::ifstream> file;
     rsync_log_lines lines;
 };

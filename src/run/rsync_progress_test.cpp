@@ -95,14 +95,19 @@ TEST(RsyncLogFollower, ReadsOnlyWhatThisRunAppendsAndKeepsReadingAReplacedLog)
 
     // Deleted and replaced by a file of someone else's: the open log is still the one
     // read, and nothing breaks.
+    // (Windows refuses to delete a file that is open, so there it cannot be replaced.)
     {
         std::ofstream rsync_side(log, std::ios::binary | std::ios::app);
-        fs::remove(log);
-        append(log, sent + sent + sent + sent);
-        rsync_side << sent << std::flush;
-        ASSERT_TRUE(read_new_log_lines(follower));
-        EXPECT_EQ(follower.lines.files_sent, 4u);
+        std::error_code open_elsewhere;
+        if (fs::remove(log, open_elsewhere)) {
+            append(log, sent + sent + sent + sent);
+            rsync_side << sent << std::flush;
+            ASSERT_TRUE(read_new_log_lines(follower));
+            EXPECT_EQ(follower.lines.files_sent, 4u);
+        }
     }
+    absent.file.reset();
+    follower.file.reset();
     // A directory in its place from the start: never readable, never a crash.
     fs::remove(log);
     fs::create_directories(log);
