@@ -9,6 +9,7 @@
 #include "backup_fixture.h"
 #include "harness.h"
 #include "xprobe.h"
+#include "xprobe_text.h"
 
 namespace fs = std::filesystem;
 
@@ -49,8 +50,14 @@ struct commands_home {
 };
 
 
+// True once the run waits for its final key: closing the window then ends it with 0.
+bool showing_final_prompt(x_probe& probe, const x_window& window)
+{
+    return read_text(probe.capture(window.id), 430, text_black) == "Press any key to exit...";
+}
+
 // Runs the program with its window and closes the window once the application log's
-// last line begins with the prefix.
+// last line begins with the prefix; an empty prefix waits for the final prompt instead.
 run_result run_until_last_log_line(commands_home& h, const std::string& prefix)
 {
     started_program program(h.home, {.display = shared_display().name, .path_prefix = h.stand_in});
@@ -59,7 +66,11 @@ run_result run_until_last_log_line(commands_home& h, const std::string& prefix)
     bool reached = wait_for([&] {
         auto log = log_messages(h.home);
         window = probe.find_window("Quorvel");
-        return window && !log.empty() && log.back().rfind(prefix, 0) == 0;
+        if (!window)
+            return false;
+        if (prefix.empty())
+            return showing_final_prompt(probe, *window);
+        return !log.empty() && log.back().rfind(prefix, 0) == 0;
     });
     EXPECT_TRUE(reached) << prefix;
     if (reached)
@@ -137,7 +148,7 @@ TEST(Commands, FailedCommandEndsTheRunUnlessTheUserGoesOn)
         SCOPED_TRACE("answered Yes");
         commands_home h(config);
         h.answer_dialogs_with(0);
-        run_result r = run_until_last_log_line(h, "Errorcode: 501");
+        run_result r = run_until_last_log_line(h, "");
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(h.order(), "[before]\n[after]\n");
         EXPECT_EQ(messages_matching(log_messages(h.home), "Answer: "),
@@ -226,7 +237,7 @@ TEST(Commands, LongMultiByteFailedCommandStillGetsItsQuestion)
         std::optional<x_window> window;
         ASSERT_TRUE(wait_for([&] {
             window = probe.find_window("Quorvel");
-            return window && path_exists(h.home + "/order.txt");
+            return window && showing_final_prompt(probe, *window);
         }));
         probe.request_close(window->id);
         run_result r = program.finish();
@@ -279,12 +290,13 @@ TEST(Commands, XmessageQuestionTakesReturnAsYesAndShowsUtf8)
                               std::to_string(box->id) + " key Return >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
-    ASSERT_TRUE(wait_for([&] { return path_exists(h.home + "/order.txt"); }));
-    std::optional<x_window> window = probe.find_window("Quorvel");
-    for (const x_window& w : probe.find_windows("Quorvel"))
-        if (w.width == 600)
-            window = w;
-    ASSERT_TRUE(window);
+    std::optional<x_window> window;
+    ASSERT_TRUE(wait_for([&] {
+        for (const x_window& w : probe.find_windows("Quorvel"))
+            if (w.width == 600)
+                window = w;
+        return window && showing_final_prompt(probe, *window);
+    }));
     probe.request_close(window->id);
     run_result r = program.finish();
     EXPECT_EQ(r.exit_code, 0) << r.error_output;
