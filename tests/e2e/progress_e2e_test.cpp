@@ -67,6 +67,9 @@ TEST(Progress, RunningBoxCountsFilesSentThenShowsTheOutcomeAndCloseStillStopsAtO
             if (!window)
                 return false;
             window_image image = probe.capture(window->id);
+            // A window is black, all ink, until the header clears it to white.
+            if (!(image.at(599, 449) == pixel{255, 255, 255}))
+                return false;
             std::string text = outcome_of(image, 0);
             if (!text.empty() && (texts.empty() || texts.back() != text))
                 texts.push_back(text);
@@ -75,22 +78,23 @@ TEST(Progress, RunningBoxCountsFilesSentThenShowsTheOutcomeAndCloseStillStopsAtO
         120);
     ASSERT_TRUE(second_running) << ::testing::PrintToString(texts);
 
-    // The first box went from "Working..." through growing counts to its outcome.
-    ASSERT_GE(texts.size(), 4u) << ::testing::PrintToString(texts);
-    EXPECT_EQ(texts.front(), "Working...");
+    // The first box went from "Working..." (unless that was over before the first look)
+    // through growing counts to its outcome.
+    ASSERT_GE(texts.size(), 3u) << ::testing::PrintToString(texts);
     EXPECT_EQ(texts.back(), "Success");
     std::vector<long> counts;
-    for (std::size_t i = 1; i + 1 < texts.size(); ++i) {
+    for (std::size_t i = texts.front() == "Working..." ? 1 : 0; i + 1 < texts.size(); ++i) {
         long count = files_sent_in(texts[i]);
         EXPECT_GE(count, 0) << texts[i];
         EXPECT_LE(count, slow_files) << texts[i];
-        if (!counts.empty())
+        if (!counts.empty()) {
             EXPECT_GE(count, counts.back()) << texts[i];
+        }
         counts.push_back(count);
     }
     ASSERT_FALSE(counts.empty());
     EXPECT_GT(counts.back(), counts.front()) << ::testing::PrintToString(texts);
-    std::printf("first box texts while running: %zu, counts %ld to %ld\n", texts.size() - 2,
+    std::printf("first box progress texts: %zu, counts %ld to %ld\n", counts.size(),
                 counts.front(), counts.back());
 
     // Closing the window while the second box shows its progress stops the run.
