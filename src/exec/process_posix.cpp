@@ -1,12 +1,11 @@
-// Child processes on POSIX systems: started by posix_spawn without any shell, in their
-// own process group, waited for on a pidfd.
+// Child processes on POSIX systems: started without any shell, in their own process
+// group (platform/child_start_posix.h), waited for on a pidfd.
 #include "exec/process.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,9 +16,8 @@
 #include <vector>
 
 #include "exec/command_line.h"
+#include "platform/child_start_posix.h"
 #include "platform/environment.h"
-
-extern char** environ;
 
 struct child_process {
     pid_t pid = -1;
@@ -145,39 +143,19 @@ child_process* start_child(const std::string& program,
     if (!file)
         return nullptr;
 
-    std::vector<std::string> arguments = split_parameters(parameters.value_or(std::string()));
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
+    posix_child_request request;
+    request.file = *file;
+    request.arguments.push_back(program);
+    for (std::string& argument : split_parameters(parameters.value_or(std::string())))
+        request.arguments.push_back(std::move(argument));
     // No input and no visible output, as a hidden window has; error output stays with
-    // ours. Like a Windows child, it inherits none of this process's other handles.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-
-    // Its own process group, so that an abort kills whatever it started as well; and
-    // signals as a freshly started program expects them.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = -1;
-    int error = posix_spawn(&pid, file->c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    // ours. Like a Windows child, it inherits none of this process's other handles, and
+    // it leads its own process group, so that an abort kills whatever it started as well.
+    request.close_other_descriptors = true;
+    request.directory = directory;
+    request.own_process_group = true;
+    pid_t pid = start_posix_child(request);
+    int error = pid < 0 ? -1 : 0;
     if (error != 0)
         return nullptr;
 

@@ -4,7 +4,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/child_start_posix.h"
 
 extern char** environ;
 
@@ -62,39 +63,19 @@ std::vector<std::string> environment_with(const std::string& name, const std::st
 int run_dialog(const std::string& program, const std::vector<std::string>& args,
                const std::string* input, const std::vector<std::string>* environment = nullptr)
 {
-    std::vector<char*> envp;
-    if (environment != nullptr) {
-        for (const std::string& entry : *environment)
-            envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
     int pipe_fds[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input != nullptr) {
-        if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-            posix_spawn_file_actions_destroy(&actions);
-            return -1;
-        }
-        posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
-                              environment != nullptr ? envp.data() : environ);
-    posix_spawn_file_actions_destroy(&actions);
+    if (input != nullptr && pipe2(pipe_fds, O_CLOEXEC) != 0)
+        return -1;
+    posix_child_request request;
+    request.file = program;
+    request.arguments.push_back(program);
+    request.arguments.insert(request.arguments.end(), args.begin(), args.end());
+    request.environment = environment;
+    request.input_fd = pipe_fds[0];
+    pid_t pid = start_posix_child(request);
     if (input != nullptr) {
         close(pipe_fds[0]);
-        if (spawned == 0) {
+        if (pid >= 0) {
             std::size_t written = 0;
             while (written < input->size()) {
                 ssize_t n = write(pipe_fds[1], input->data() + written, input->size() - written);
@@ -105,13 +86,12 @@ int run_dialog(const std::string& program, const std::vector<std::string>& args,
         }
         close(pipe_fds[1]);
     }
-    if (spawned != 0)
+    if (pid < 0)
         return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
+    std::optional<int> waited = wait_for_posix_child(pid);
+    if (!waited)
+        return -1;
+    int status = *waited;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
