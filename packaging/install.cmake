@@ -25,8 +25,9 @@ endforeach()
 set(QUORVEL_TMPFILES_FILE "${QUORVEL_TMPFILES_DIR_FULL}/quorvel.conf")
 set(QUORVEL_LOGROTATE_FILE "${QUORVEL_LOGROTATE_DIR_FULL}/quorvel")
 set(QUORVEL_EXAMPLE_CONFIG "${CMAKE_INSTALL_FULL_DOCDIR}/examples/config.txt")
-# The manual page's date is the last change of its source, so that builds agree.
-file(TIMESTAMP ${CMAKE_SOURCE_DIR}/packaging/quorvel.1.in QUORVEL_MANUAL_DATE "%Y-%m-%d" UTC)
+# The manual page's date: SOURCE_DATE_EPOCH when set (the package build sets it to the
+# last commit's time, so that two builds of one commit agree), else today.
+string(TIMESTAMP QUORVEL_MANUAL_DATE "%Y-%m-%d" UTC)
 
 set(generated ${CMAKE_BINARY_DIR}/packaging)
 configure_file(packaging/quorvel.1.in ${generated}/quorvel.1 @ONLY)

@@ -45,9 +45,15 @@ quorvel ($version) unstable; urgency=medium
  -- Quorvel developers <quorvel@example.org>  $(date -u -R -d "@$SOURCE_DATE_EPOCH")
 CHANGELOG
 
-(cd "$source_dir" &&
-  DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
-  dpkg-buildpackage -b -us -uc --build=binary)
+# The whole build log goes to a file; it is shown when the build fails.
+echo "Building the package (log: $work/build.log)"
+if ! (cd "$source_dir" &&
+      DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
+      dpkg-buildpackage -b -us -uc --build=binary) > "$work/build.log" 2>&1; then
+  tail -n 60 "$work/build.log" >&2
+  echo "The package build failed; the whole log is $work/build.log." >&2
+  exit 1
+fi
 
 arch=$(dpkg --print-architecture)
 deb=dist/quorvel_${version}_${arch}.deb

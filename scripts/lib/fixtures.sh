@@ -53,7 +53,9 @@ CONF
     rsync --daemon --no-detach --config="$dir/rsyncd.conf" --address="$candidate" --port=873 &
     pid=$!
     for _ in $(seq 50); do
-      if rsync --list-only "rsync://$candidate/" >/dev/null 2>&1; then
+      # Our module in the listing: another daemon that took the address meanwhile is not ours.
+      if rsync --list-only "rsync://$candidate/" 2>/dev/null | grep -q "^$module[[:space:]]" &&
+         kill -0 "$pid" 2>/dev/null; then
         rsync_daemon_address=$candidate
         rsync_daemon_pid=$pid
         return 0

@@ -47,14 +47,16 @@ built=$(date +%s)
 # no bin folder.
 mkdir -p "$home/config/root" "$home/log"
 chmod 777 "$home/log"
-start_rsync_daemon "$work/server" backup backup 's3cret-Pass'
+# A module name of its own: other tests on this machine may serve "backup" on loopback.
+module=quorvel-deb-$$
+start_rsync_daemon "$work/server" "$module" backup 's3cret-Pass'
 pids+=("$rsync_daemon_pid")
 mkdir -p "$work/server/module/actual" "$work/docs"
 echo "installed and on a schedule" > "$work/docs/a.txt"
 cat > "$home/config/root/config.txt" <<CONFIG
 [default]
 host = $rsync_daemon_address
-share = backup
+share = $module
 login = backup
 password = s3cret-Pass
 [dir0]
