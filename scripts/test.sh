@@ -32,9 +32,6 @@ trap 'WINEPREFIX=$QUORVEL_WINEPREFIX wineserver -k 2>/dev/null || true; rm -rf "
 WINEPREFIX=$QUORVEL_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
   wineboot -i >/dev/null 2>&1
 WINEPREFIX=$QUORVEL_WINEPREFIX wineserver -w
-# One Wine server for the whole suite (stopped by the trap above), so that no program
-# waits for a server to start.
-WINEPREFIX=$QUORVEL_WINEPREFIX wineserver -p
 part_done "Wine prefix"
 
 (cd "$windows" && WINEPREFIX=$QUORVEL_WINEPREFIX ctest --output-on-failure) || failed=1
