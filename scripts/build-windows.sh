@@ -15,10 +15,6 @@ cache=${QUORVEL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel-windows}
 patches=("$source"/scripts/windows/allegro-*.patch)
 allegro_package=allegro4.4
 
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-apt_get=("${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
-
 packages=(
   cmake make pkg-config
   g++-mingw-w64-x86-64-posix   # the compiler, posix threads variant
@@ -27,16 +23,8 @@ packages=(
   wine wine64                  # runs the Windows tests
   xvfb rsync
 )
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  "${apt_get[@]}" update -qq
-  "${apt_get[@]}" install -y -qq "${missing[@]}"
-fi
+source "$source/scripts/lib/packages.sh"
+install_missing_packages "${packages[@]}"
 
 # Allegro's upstream tarball, from Debian's source package. A private source list and
 # package lists serve only this download: the system's apt configuration is untouched.

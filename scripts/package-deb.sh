@@ -7,19 +7,8 @@ cd "$(dirname "$0")/.."
 
 packages=(debhelper dpkg-dev fakeroot lintian git cmake g++ make pkg-config
           liballegro4-dev libcap-dev libgtest-dev libbenchmark-dev libx11-dev)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 \
-    install -y -qq "${missing[@]}"
-fi
+source scripts/lib/packages.sh
+install_missing_packages "${packages[@]}"
 
 version=$(sed -n 's/^project(quorvel VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "No version in CMakeLists.txt's project() line." >&2; exit 1; }

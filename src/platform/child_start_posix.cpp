@@ -7,6 +7,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <type_traits>
+
 extern char** environ;
 
 namespace {
@@ -22,7 +24,10 @@ std::vector<char*> pointers_to(const std::vector<std::string>& texts)
 
 }  // namespace
 
-pid_t start_posix_child(const posix_child_request& request)
+// The header keeps system types out of the files that include it.
+static_assert(std::is_same_v<pid_t, int>, "process ids are ints here");
+
+int start_posix_child(const posix_child_request& request)
 {
     std::vector<char*> argv = pointers_to(request.arguments);
     std::vector<char*> envp;
@@ -70,7 +75,7 @@ pid_t start_posix_child(const posix_child_request& request)
     return error == 0 ? pid : -1;
 }
 
-std::optional<int> wait_for_posix_child(pid_t pid)
+std::optional<int> wait_for_posix_child(int pid)
 {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)

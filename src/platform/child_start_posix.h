@@ -3,8 +3,6 @@
 // *_posix.cpp files use it.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +19,9 @@ struct posix_child_request {
     bool own_process_group = false;      // leads its own group, with fresh signal state
 };
 
-// The child's process id, or -1 when it could not be started.
-pid_t start_posix_child(const posix_child_request& request);
+// The child's process id (a pid_t), or -1 when it could not be started.
+int start_posix_child(const posix_child_request& request);
 
 // Waits until the child has ended, through interrupted waits; its status as waitpid
 // reports it, or nothing when the wait failed.
-std::optional<int> wait_for_posix_child(pid_t pid);
+std::optional<int> wait_for_posix_child(int pid);
