@@ -3,21 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-namespace {
-
-std::string read_all(const std::string& path)
-{
-    // Text mode: the log is a text file, its line ends read back as "\n" everywhere.
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
+#include "test_support.h"
 
 TEST(LogLineFormat, StampsInUtcAndDropsTrailingLineBreaks)
 {
@@ -43,8 +30,7 @@ TEST(LogLineFormat, StampsInUtcAndDropsTrailingLineBreaks)
 TEST(AppLog, AppendsBannersAndCutsLongMessagesAndNeverRecreatesTheFile)
 {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("quorvel-log-test-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    fs::path dir = fresh_test_directory("quorvel-log-test");
     std::string path = (dir / "quorvel.log").string();
 
     ASSERT_TRUE(open_app_log(path, true));
@@ -52,10 +38,8 @@ TEST(AppLog, AppendsBannersAndCutsLongMessagesAndNeverRecreatesTheFile)
     ASSERT_TRUE(open_app_log(path, true));
     log_line("second %d", 2);
 
-    std::istringstream lines(read_all(path));
-    std::vector<std::string> all;
-    for (std::string line; std::getline(lines, line);)
-        all.push_back(line);
+    // Text mode: the log is a text file, its line ends read back as "\n" everywhere.
+    std::vector<std::string> all = read_lines(path);
     ASSERT_EQ(all.size(), 6u);
     EXPECT_EQ(all[0], std::string(67, '*'));
     EXPECT_EQ(all[1].substr(19), " - Application start");

@@ -58,7 +58,7 @@ int compare_lookups(const std::string& file_name, const std::string& text,
 {
     fs::path path = scratch_file();
     std::ofstream(path, std::ios::binary) << text;
-    set_config_file(path.c_str());
+    set_config_file(path.string().c_str());
     load_configuration(path.string());
     fs::remove(path);
     int mismatches = 0;

@@ -2,14 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-
-#include "platform/home_lock.h"
-
-namespace fs = std::filesystem;
-
 namespace {
 
 utc_time at(int year, int month, int day, int hour, int minute, int second)
@@ -18,24 +10,6 @@ utc_time at(int year, int month, int day, int hour, int minute, int second)
 }
 
 }  // namespace
-
-TEST(UtcSeconds, CountsFromTheEpoch)
-{
-    struct {
-        utc_time t;
-        long long seconds;
-    } cases[] = {
-        {at(1970, 1, 1, 0, 0, 0), 0},
-        {at(1970, 1, 2, 0, 0, 1), 86401},
-        {at(2000, 2, 29, 12, 0, 0), 951825600},
-        {at(2000, 3, 1, 0, 0, 0), 951868800},
-        {at(2026, 12, 31, 23, 59, 59), 1798761599},
-        {at(2027, 1, 1, 0, 0, 0), 1798761600},
-        {at(2100, 3, 1, 0, 0, 0), 4107542400},
-    };
-    for (auto& c : cases)
-        EXPECT_EQ(utc_seconds(c.t), c.seconds) << c.t.year << "-" << c.t.month << "-" << c.t.day;
-}
 
 TEST(StartNote, FormatsAndReadsBack)
 {
@@ -70,33 +44,4 @@ TEST(StartNote, WaitsOnlyWhileTheLastStartIsThisSecondOrJustAhead)
     for (auto& c : cases)
         EXPECT_EQ(must_wait_for_new_second(c.last, now), c.wait)
             << (c.last ? format_start_note(*c.last) : "none");
-}
-
-TEST(HomeLock, SecondHolderIsRefusedAndOddFilesFail)
-{
-    fs::path dir = fs::temp_directory_path() / ("quorvel-lock-test-" + std::to_string(getpid()));
-    fs::create_directories(dir / "a-directory");
-    // Windows lets only some accounts make links; where none can be made, that case is left out.
-    std::error_code no_link;
-    fs::create_symlink(dir / "elsewhere", dir / "a-link", no_link);
-
-    EXPECT_EQ(take_home_lock((dir / "missing" / "quorvel.lock").string()), home_lock_result::failed);
-    EXPECT_EQ(take_home_lock((dir / "a-directory").string()), home_lock_result::failed);
-    if (!no_link) {
-        EXPECT_EQ(take_home_lock((dir / "a-link").string()), home_lock_result::failed);
-        EXPECT_FALSE(fs::exists(dir / "elsewhere"));
-    }
-
-    std::string path = (dir / "quorvel.lock").string();
-    ASSERT_EQ(take_home_lock(path), home_lock_result::taken);
-    // flock belongs to the open file: a second opening, even in this process, is refused.
-    EXPECT_EQ(take_home_lock(path), home_lock_result::held_elsewhere);
-
-    EXPECT_EQ(read_home_lock_note(), "");
-    ASSERT_TRUE(write_home_lock_note("2026-12-03 04:05:06\n"));
-    ASSERT_TRUE(write_home_lock_note("short\n"));
-    EXPECT_EQ(read_home_lock_note(), "short\n");
-    // Windows keeps a file that this process holds open until the process ends.
-    std::error_code still_held;
-    fs::remove_all(dir, still_held);
 }

@@ -1,3 +1,4 @@
+// The power-off request on POSIX systems, against a stand-in "shutdown" program.
 #include "platform/power.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The user's folders on POSIX desktops: XDG user directories, defaults and expansion.
 #include "platform/special_folders.h"
 
 #include <gtest/gtest.h>

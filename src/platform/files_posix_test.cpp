@@ -1,3 +1,5 @@
+// Existence tests and directory creation on POSIX systems: plain, visible files; the
+// owner-only mode of new per-user directories.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The command runner on POSIX systems, with real child programs: exit codes, signals,
+// the program search, arguments, the working directory and stopping a child's group.
 #include "exec/runner.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +18,11 @@
 
 #include "exec/command_line.h"
 #include "platform/app_log.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_all(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void write_script(const fs::path& path, const std::string& text, fs::perms perms = fs::perms(0755))
 {
@@ -71,11 +66,7 @@ protected:
     // The log's messages after "Application start", without their timestamps.
     std::vector<std::string> logged()
     {
-        std::istringstream lines(read_all(log_file));
-        std::vector<std::string> messages;
-        for (std::string line; std::getline(lines, line);)
-            if (line.size() > 22 && line.substr(19, 3) == " - ")
-                messages.push_back(line.substr(22));
+        std::vector<std::string> messages = logged_messages(log_file);
         messages.erase(messages.begin());
         return messages;
     }
@@ -159,7 +150,7 @@ TEST_F(RunnerTest, ChildSeesItsDirectoryEnvironmentNullStreamsAndOwnGroup)
     setenv("QUORVEL_RUNNER_TEST", "value seen", 1);
     EXPECT_EQ(run_program("probe", std::nullopt, dir, clear), 0);
     unsetenv("QUORVEL_RUNNER_TEST");
-    std::istringstream lines(read_all(root / "work" / "probe.txt"));
+    std::istringstream lines(read_text(root / "work" / "probe.txt"));
     std::string cwd, value, in, out, ids;
     std::getline(lines, cwd);
     std::getline(lines, value);
@@ -196,7 +187,7 @@ TEST_F(RunnerTest, QuotedArgumentsReachTheChildIntact)
     ASSERT_EQ(cases[2].parameters.size(), 4095u);
     for (auto& c : cases) {
         EXPECT_EQ(run_program("args", c.parameters, dir, clear), 0);
-        EXPECT_EQ(read_all(root / "work" / "args.txt"), c.lines);
+        EXPECT_EQ(read_text(root / "work" / "args.txt"), c.lines);
     }
     // The log keeps the first 4095 bytes of the message.
     EXPECT_EQ(logged().back().size(), 4095u);
@@ -217,7 +208,7 @@ TEST_F(RunnerTest, AbortKillsAChildStillRunningAfterTheFirstSliceWithItsChildren
     EXPECT_EQ(result, -3);
     EXPECT_LT(elapsed, std::chrono::seconds(5));
 
-    pid_t grandchild = std::stoi(read_all(root / "work" / "grandchild.pid"));
+    pid_t grandchild = std::stoi(read_text(root / "work" / "grandchild.pid"));
     int status = 0;
     pid_t collected = 0;
     for (int i = 0; i < 500 && collected == 0; ++i) {
@@ -231,7 +222,7 @@ TEST_F(RunnerTest, AbortKillsAChildStillRunningAfterTheFirstSliceWithItsChildren
     } else {
         // Not handed to this process (under load the kernel may reap it elsewhere): it
         // must be gone, or dead and waiting to be reaped.
-        std::string stat = read_all("/proc/" + std::to_string(grandchild) + "/stat");
+        std::string stat = read_text("/proc/" + std::to_string(grandchild) + "/stat");
         std::size_t state = stat.rfind(") ");
         EXPECT_TRUE(stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z')) << stat;
     }
@@ -291,7 +282,7 @@ TEST_F(RunnerTest, QuotedProgramPathWithABlankRuns)
     write_script(root / "work" / "my tools" / "args", args_script);
     fs::current_path(dir);
     EXPECT_EQ(run_command_line("\"my tools/args\" --all \"b c\"", clear), 0);
-    EXPECT_EQ(read_all(root / "work" / "args.txt"), "--all\nb c\n");
+    EXPECT_EQ(read_text(root / "work" / "args.txt"), "--all\nb c\n");
     // Without its closing quote, or with nothing but the quote: a start that failed.
     EXPECT_EQ(run_command_line("\"my tools/args --all", clear), -1);
     EXPECT_EQ(run_command_line("\"", clear), -1);
@@ -307,9 +298,9 @@ TEST_F(RunnerTest, CommandLineSplitsAtTheFirstBlankInTheCurrentDirectory)
     write_script(root / "work" / "args", args_script);
     fs::current_path(dir);
     EXPECT_EQ(run_command_line("   args  a \"b c\"", clear), 0);
-    EXPECT_EQ(read_all(root / "work" / "args.txt"), "a\nb c\n");
+    EXPECT_EQ(read_text(root / "work" / "args.txt"), "a\nb c\n");
     EXPECT_EQ(run_command_line("args", clear), 0);
-    EXPECT_EQ(read_all(root / "work" / "args.txt"), "");
+    EXPECT_EQ(read_text(root / "work" / "args.txt"), "");
     EXPECT_EQ(run_command_line("sh\t-c \"exit 3\"", clear), -1);
     EXPECT_EQ(logged(), (std::vector<std::string>{
                             "Command: args; Vars:  a \"b c\"; Dir: " + dir,

@@ -1,0 +1,16 @@
+// The path a status box shows on Windows.
+#include "screen/shown_path.h"
+
+#include <gtest/gtest.h>
+
+TEST(WindowsShownPath, ShownPathReadsTheDriveFormBack)
+{
+    struct { const char* path; const char* shown; } cases[] = {
+        {"/cygdrive/c/Users/joe/Documents/", "c\\Users\\joe\\Documents\\"},
+        {"/cygdrive/", ".\\"},
+        {"C:/Data/Docs", "C:\\Data\\Docs"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shown_path(c.path), c.shown) << c.path;
+}
