@@ -53,7 +53,7 @@ int main()
     for (int round = 0; round < rounds; ++round) {
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < children; ++i)
-            if (run_command_line("true", abort_flag) != 0)
+            if (run_command_line("true", abort_flag) != exited_with(0))
                 ++failures;
         runner_best = std::min(runner_best, seconds_since(start));
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "exec/run_result.h"
+
 // A started child; what it holds belongs to the platform's implementation.
 struct child_process;
 
@@ -23,9 +25,9 @@ enum class child_wait { ended, timed_out, failed };
 // caught meanwhile may end the wait early (as timed out).
 child_wait wait_for_child(child_process* child, int timeout_ms);
 
-// The ended child's exit code; false when it cannot be read. A child ended by a signal
-// gives a negative code that is none of the runner's own results.
-bool read_exit_code(child_process* child, int& code);
+// How the ended child ended: exited_with its status (on Windows all 32 bits), or
+// killed_by_signal with the signal's number; run_exit_unreadable when it cannot be read.
+run_result read_exit_code(child_process* child);
 
 // Kills the child together with the processes it started.
 void kill_child(child_process* child);

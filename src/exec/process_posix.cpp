@@ -199,22 +199,18 @@ child_wait wait_for_child(child_process* child, int timeout_ms)
     }
 }
 
-bool read_exit_code(child_process* child, int& code)
+run_result read_exit_code(child_process* child)
 {
     if (!child->reaped) {
         if (waitpid(child->pid, &child->status, WNOHANG) != child->pid)
-            return false;
+            return run_exit_unreadable;
         child->reaped = true;
     }
-    if (WIFEXITED(child->status)) {
-        code = WEXITSTATUS(child->status);
-        return true;
-    }
-    if (WIFSIGNALED(child->status)) {
-        code = -(128 + WTERMSIG(child->status));
-        return true;
-    }
-    return false;
+    if (WIFEXITED(child->status))
+        return exited_with(static_cast<std::uint32_t>(WEXITSTATUS(child->status)));
+    if (WIFSIGNALED(child->status))
+        return killed_by_signal(WTERMSIG(child->status));
+    return run_exit_unreadable;
 }
 
 void kill_child(child_process* child)

@@ -79,17 +79,17 @@ protected:
     std::atomic<bool> set{true};
 };
 
-TEST_F(RunnerTest, ExitCodesPassThroughAndSignalsGiveNegativeCodes)
+TEST_F(RunnerTest, ExitCodesPassThroughAndSignalsAreNamed)
 {
     struct {
         std::string parameters;
-        int result;
+        run_result result;
     } cases[] = {
-        {"-c \"exit 0\"", 0},
-        {"-c \"exit 1\"", 1},
-        {"-c \"exit 255\"", 255},
-        {"-c \"kill -KILL $$\"", -(128 + SIGKILL)},
-        {"-c \"kill -TERM $$\"", -(128 + SIGTERM)},
+        {"-c \"exit 0\"", exited_with(0)},
+        {"-c \"exit 1\"", exited_with(1)},
+        {"-c \"exit 255\"", exited_with(255)},
+        {"-c \"kill -KILL $$\"", killed_by_signal(SIGKILL)},
+        {"-c \"kill -TERM $$\"", killed_by_signal(SIGTERM)},
     };
     for (auto& c : cases)
         EXPECT_EQ(run_program("sh", c.parameters, dir, clear), c.result) << c.parameters;
@@ -101,13 +101,14 @@ TEST_F(RunnerTest, ProgramsThatCannotStartGiveMinusOneAndAreLogged)
     write_script(root / "work" / "not-executable", "#!/bin/sh\nexit 0\n", fs::perms(0644));
     write_script(root / "work" / "no-interpreter-line", "exit 0\n");
     std::string missing_dir = (root / "missing").string();
-    EXPECT_EQ(run_program("quorvel-no-such-program", std::nullopt, dir, clear), -1);
-    EXPECT_EQ(run_program("not-executable", std::nullopt, dir, clear), -1);
-    EXPECT_EQ(run_program(dir + "/not-executable", std::nullopt, dir, clear), -1);
-    EXPECT_EQ(run_program("no-interpreter-line", std::nullopt, dir, clear), -1);
-    EXPECT_EQ(run_program(dir, std::nullopt, dir, clear), -1);
-    EXPECT_EQ(run_program("", std::nullopt, dir, clear), -1);
-    EXPECT_EQ(run_program("sh", "-c \"exit 0\"", missing_dir, clear), -1);
+    EXPECT_EQ(run_program("quorvel-no-such-program", std::nullopt, dir, clear),
+              run_failed_to_start);
+    EXPECT_EQ(run_program("not-executable", std::nullopt, dir, clear), run_failed_to_start);
+    EXPECT_EQ(run_program(dir + "/not-executable", std::nullopt, dir, clear), run_failed_to_start);
+    EXPECT_EQ(run_program("no-interpreter-line", std::nullopt, dir, clear), run_failed_to_start);
+    EXPECT_EQ(run_program(dir, std::nullopt, dir, clear), run_failed_to_start);
+    EXPECT_EQ(run_program("", std::nullopt, dir, clear), run_failed_to_start);
+    EXPECT_EQ(run_program("sh", "-c \"exit 0\"", missing_dir, clear), run_failed_to_start);
     EXPECT_EQ(logged(), (std::vector<std::string>{
                             "Command: quorvel-no-such-program; Vars: (null); Dir: " + dir,
                             "Command: not-executable; Vars: (null); Dir: " + dir,
@@ -123,11 +124,11 @@ TEST_F(RunnerTest, BareNamePresentInTheWorkingDirectoryIsThatProgramRunnableOrNo
 {
     write_script(root / "work" / "true", "#!/bin/sh\nexit 7\n");
     fs::create_directories(root / "other");
-    EXPECT_EQ(run_program("true", std::nullopt, dir, clear), 7);
-    EXPECT_EQ(run_program("true", std::nullopt, (root / "other").string(), clear), 0);
+    EXPECT_EQ(run_program("true", std::nullopt, dir, clear), exited_with(7));
+    EXPECT_EQ(run_program("true", std::nullopt, (root / "other").string(), clear), exited_with(0));
     // A relative path with a separator counts from the working directory too.
-    EXPECT_EQ(run_program("./true", std::nullopt, dir, clear), 7);
-    EXPECT_EQ(run_program("work/true", std::nullopt, root.string(), clear), 7);
+    EXPECT_EQ(run_program("./true", std::nullopt, dir, clear), exited_with(7));
+    EXPECT_EQ(run_program("work/true", std::nullopt, root.string(), clear), exited_with(7));
     // Present but not executable, or a directory, or a dangling link: still the file
     // meant, so the start fails rather than running the "true" found on PATH.
     fs::create_directories(root / "shadowed");
@@ -148,7 +149,7 @@ TEST_F(RunnerTest, ChildSeesItsDirectoryEnvironmentNullStreamsAndOwnGroup)
                  "{ pwd; printf '%s\\n' \"$QUORVEL_RUNNER_TEST\" \"$in\" \"$out\";\n"
                  "  cut -d' ' -f1,5 /proc/$$/stat; } > probe.txt\n");
     setenv("QUORVEL_RUNNER_TEST", "value seen", 1);
-    EXPECT_EQ(run_program("probe", std::nullopt, dir, clear), 0);
+    EXPECT_EQ(run_program("probe", std::nullopt, dir, clear), exited_with(0));
     unsetenv("QUORVEL_RUNNER_TEST");
     std::istringstream lines(read_text(root / "work" / "probe.txt"));
     std::string cwd, value, in, out, ids;
@@ -186,7 +187,7 @@ TEST_F(RunnerTest, QuotedArgumentsReachTheChildIntact)
     };
     ASSERT_EQ(cases[2].parameters.size(), 4095u);
     for (auto& c : cases) {
-        EXPECT_EQ(run_program("args", c.parameters, dir, clear), 0);
+        EXPECT_EQ(run_program("args", c.parameters, dir, clear), exited_with(0));
         EXPECT_EQ(read_text(root / "work" / "args.txt"), c.lines);
     }
     // The log keeps the first 4095 bytes of the message.
@@ -200,12 +201,12 @@ TEST_F(RunnerTest, AbortKillsAChildStillRunningAfterTheFirstSliceWithItsChildren
     auto start = std::chrono::steady_clock::now();
     std::atomic<bool> abort_flag{false};
     std::thread closer = set_once_file_exists(abort_flag, root / "work" / "grandchild.pid");
-    int result = run_program(
+    run_result result = run_program(
         "sh", "-c \"sleep 30 & echo $! > grandchild.tmp; mv grandchild.tmp grandchild.pid; sleep 30\"",
         dir, abort_flag);
     closer.join();
     auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(result, -3);
+    EXPECT_EQ(result, run_aborted);
     EXPECT_LT(elapsed, std::chrono::seconds(5));
 
     pid_t grandchild = std::stoi(read_text(root / "work" / "grandchild.pid"));
@@ -238,10 +239,10 @@ TEST_F(RunnerTest, WhileRunningIsCalledAtLeastOnceASecondOnlyWhileTheChildRuns)
         std::ofstream(seen) << calls.size();
     };
     auto start = std::chrono::steady_clock::now();
-    int result = run_program(
+    run_result result = run_program(
         "sh", "-c \"until [ \\\"$(cat calls 2>/dev/null)\\\" = 3 ]; do sleep 0.05; done; exit 4\"", dir,
         clear, tick);
-    EXPECT_EQ(result, 4);
+    EXPECT_EQ(result, exited_with(4));
     ASSERT_GE(calls.size(), 3u);
     auto previous = start;
     for (auto call : calls) {
@@ -260,7 +261,8 @@ TEST_F(RunnerTest, ChildEndingWithinTheFirstSliceKeepsItsCodeWhenAbortIsSet)
 {
     std::atomic<bool> abort_flag{false};
     std::thread closer = set_once_file_exists(abort_flag, root / "work" / "started");
-    EXPECT_EQ(run_program("sh", "-c \"touch started; sleep 0.2; exit 5\"", dir, abort_flag), 5);
+    EXPECT_EQ(run_program("sh", "-c \"touch started; sleep 0.2; exit 5\"", dir, abort_flag),
+              exited_with(5));
     closer.join();
 }
 
@@ -268,10 +270,10 @@ TEST_F(RunnerTest, NothingStartsOnceAbortIsSet)
 {
     write_script(root / "work" / "args", args_script);
     fs::current_path(dir);
-    EXPECT_EQ(run_program("args", "x", dir, set), -3);
-    EXPECT_EQ(run_program_in_current_dir("args", "x", set), -3);
-    EXPECT_EQ(run_command_line("args x", set), -3);
-    EXPECT_EQ(run_command_line("\"unclosed", set), -3);
+    EXPECT_EQ(run_program("args", "x", dir, set), run_aborted);
+    EXPECT_EQ(run_program_in_current_dir("args", "x", set), run_aborted);
+    EXPECT_EQ(run_command_line("args x", set), run_aborted);
+    EXPECT_EQ(run_command_line("\"unclosed", set), run_aborted);
     EXPECT_FALSE(fs::exists(root / "work" / "args.txt"));
     EXPECT_TRUE(logged().empty());
 }
@@ -281,11 +283,11 @@ TEST_F(RunnerTest, QuotedProgramPathWithABlankRuns)
     fs::create_directories(root / "work" / "my tools");
     write_script(root / "work" / "my tools" / "args", args_script);
     fs::current_path(dir);
-    EXPECT_EQ(run_command_line("\"my tools/args\" --all \"b c\"", clear), 0);
+    EXPECT_EQ(run_command_line("\"my tools/args\" --all \"b c\"", clear), exited_with(0));
     EXPECT_EQ(read_text(root / "work" / "args.txt"), "--all\nb c\n");
     // Without its closing quote, or with nothing but the quote: a start that failed.
-    EXPECT_EQ(run_command_line("\"my tools/args --all", clear), -1);
-    EXPECT_EQ(run_command_line("\"", clear), -1);
+    EXPECT_EQ(run_command_line("\"my tools/args --all", clear), run_failed_to_start);
+    EXPECT_EQ(run_command_line("\"", clear), run_failed_to_start);
     EXPECT_EQ(logged(), (std::vector<std::string>{
                             "Command: my tools/args; Vars: --all \"b c\"; Dir: " + dir,
                             "Command: \"my tools/args --all; Vars: (null); Dir: " + dir,
@@ -297,11 +299,11 @@ TEST_F(RunnerTest, CommandLineSplitsAtTheFirstBlankInTheCurrentDirectory)
 {
     write_script(root / "work" / "args", args_script);
     fs::current_path(dir);
-    EXPECT_EQ(run_command_line("   args  a \"b c\"", clear), 0);
+    EXPECT_EQ(run_command_line("   args  a \"b c\"", clear), exited_with(0));
     EXPECT_EQ(read_text(root / "work" / "args.txt"), "a\nb c\n");
-    EXPECT_EQ(run_command_line("args", clear), 0);
+    EXPECT_EQ(run_command_line("args", clear), exited_with(0));
     EXPECT_EQ(read_text(root / "work" / "args.txt"), "");
-    EXPECT_EQ(run_command_line("sh\t-c \"exit 3\"", clear), -1);
+    EXPECT_EQ(run_command_line("sh\t-c \"exit 3\"", clear), run_failed_to_start);
     EXPECT_EQ(logged(), (std::vector<std::string>{
                             "Command: args; Vars:  a \"b c\"; Dir: " + dir,
                             "Command: args; Vars: (null); Dir: " + dir,
@@ -311,8 +313,8 @@ TEST_F(RunnerTest, CommandLineSplitsAtTheFirstBlankInTheCurrentDirectory)
 
 TEST_F(RunnerTest, CommandLineWithoutAWordStartsNothingAndLogsNothing)
 {
-    EXPECT_EQ(run_command_line("", clear), -4);
-    EXPECT_EQ(run_command_line("    ", set), -4);
+    EXPECT_EQ(run_command_line("", clear), run_no_program);
+    EXPECT_EQ(run_command_line("    ", set), run_no_program);
     EXPECT_TRUE(logged().empty());
 }
 
@@ -324,8 +326,8 @@ TEST_F(RunnerTest, CommandLineLongerThan4095BytesIsRefusedNotCut)
     std::string fits = program + " 7 ";
     fits.append(max_command_line_bytes - fits.size(), 'x');
     ASSERT_EQ(fits.size(), 4095u);
-    EXPECT_EQ(run_command_line(fits, clear), 7);
-    EXPECT_EQ(run_command_line(fits + "x", clear), -1);
+    EXPECT_EQ(run_command_line(fits, clear), exited_with(7));
+    EXPECT_EQ(run_command_line(fits + "x", clear), run_failed_to_start);
     EXPECT_EQ(logged().back().rfind("Command: " + program + "; Vars: 7 xxx", 0), 0u);
 }
 
@@ -340,8 +342,8 @@ TEST_F(RunnerTest, ProgramWordLongerThan260BytesIsRefused)
     write_script(fits, "#!/bin/sh\nexit 9\n");
     write_script(too_long, "#!/bin/sh\nexit 9\n");
     ASSERT_EQ(fits.size(), 260u);
-    EXPECT_EQ(run_command_line(fits + " x", clear), 9);
-    EXPECT_EQ(run_command_line(too_long + " x", clear), -1);
+    EXPECT_EQ(run_command_line(fits + " x", clear), exited_with(9));
+    EXPECT_EQ(run_command_line(too_long + " x", clear), run_failed_to_start);
     EXPECT_EQ(logged().back(),
               "Command: " + too_long + "; Vars: x; Dir: " + fs::current_path().string());
 }

@@ -7,7 +7,6 @@
 
 #include <shellapi.h>
 
-#include "platform/system_answers.h"
 #include "platform/wide_text.h"
 
 struct child_process {
@@ -75,13 +74,12 @@ child_wait wait_for_child(child_process* child, int timeout_ms)
     }
 }
 
-bool read_exit_code(child_process* child, int& code)
+run_result read_exit_code(child_process* child)
 {
     DWORD status = 0;
     if (!GetExitCodeProcess(child->process, &status))
-        return false;
-    code = exit_code_of_status(status);
-    return true;
+        return run_exit_unreadable;
+    return exited_with(status);
 }
 
 void kill_child(child_process* child)

@@ -41,13 +41,13 @@ fs::path utf8_path(const std::string& text)
 TEST(WindowsRunner, ReturnsTheChildsExitCode)
 {
     std::atomic<bool> abort_flag{false};
-    struct { const char* parameters; int code; } cases[] = {
+    struct { const char* parameters; std::uint32_t status; } cases[] = {
         {"0", 0}, {"13", 13}, {"31", 31}, {"127", 127}, {"255", 255},
-        {"0xC0000005", -1073741819},  // an exit status from 0x80000000 up reads negative
+        {"0xC0000005", 0xC0000005u},  // an exit status from 0x80000000 up keeps all its bits
     };
     for (const auto& c : cases)
         EXPECT_EQ(run_program(TEST_CHILD_PROGRAM, std::string(c.parameters), test_dir(), abort_flag),
-                  c.code)
+                  exited_with(c.status))
             << c.parameters;
 }
 
@@ -72,7 +72,7 @@ TEST(WindowsRunner, ChildGetsDirectoryParametersAndEnvironment)
                              "\" \"two words\" ž";
     std::u8string work_text = work.u8string();
     std::string directory(work_text.begin(), work_text.end());
-    EXPECT_EQ(run_program(program, parameters, directory, abort_flag), 7);
+    EXPECT_EQ(run_program(program, parameters, directory, abort_flag), exited_with(7));
 
     std::vector<std::string> lines = report_lines(report);
     ASSERT_EQ(lines.size(), 3u);
@@ -93,7 +93,8 @@ TEST(WindowsRunner, AbortKillsTheChildWithinASlice)
         abort_flag.store(true);
     });
     auto started = std::chrono::steady_clock::now();
-    int result = run_program(TEST_CHILD_PROGRAM, std::string("0 60000"), test_dir(), abort_flag);
+    run_result result =
+        run_program(TEST_CHILD_PROGRAM, std::string("0 60000"), test_dir(), abort_flag);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     closer.join();
     EXPECT_EQ(result, run_aborted);

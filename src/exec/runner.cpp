@@ -28,17 +28,9 @@ std::string current_directory()
 
 }  // namespace
 
-std::optional<int> signal_of_result(int result)
-{
-    const int signal = -result - run_signal_base;
-    if (result < 0 && signal >= 1 && signal <= run_highest_signal)
-        return signal;
-    return std::nullopt;
-}
-
-int run_program(const std::string& program, const std::optional<std::string>& parameters,
-                const std::string& directory, const std::atomic<bool>& abort_flag,
-                const std::function<void()>& while_running)
+run_result run_program(const std::string& program, const std::optional<std::string>& parameters,
+                       const std::string& directory, const std::atomic<bool>& abort_flag,
+                       const std::function<void()>& while_running)
 {
     // Once the run is asked to stop, nothing new starts: the caller ends the run as it
     // does for a stopped child, without waiting for one more child to run.
@@ -50,14 +42,13 @@ int run_program(const std::string& program, const std::optional<std::string>& pa
     if (child == nullptr)
         return run_failed_to_start;
 
-    int result = run_exit_unreadable;
+    run_result result = run_exit_unreadable;
     for (;;) {
         // The wait returns the moment the child ends; the flag is read only after a
         // full slice, so a child that ends early keeps its own code.
         child_wait waited = wait_for_child(child, abort_check_ms);
         if (waited != child_wait::timed_out) {
-            int code = 0;
-            result = read_exit_code(child, code) ? code : run_exit_unreadable;
+            result = read_exit_code(child);
             break;
         }
         if (abort_flag.load(std::memory_order_relaxed)) {
@@ -72,14 +63,14 @@ int run_program(const std::string& program, const std::optional<std::string>& pa
     return result;
 }
 
-int run_program_in_current_dir(const std::string& program,
-                               const std::optional<std::string>& parameters,
-                               const std::atomic<bool>& abort_flag)
+run_result run_program_in_current_dir(const std::string& program,
+                                      const std::optional<std::string>& parameters,
+                                      const std::atomic<bool>& abort_flag)
 {
     return run_program(program, parameters, current_directory(), abort_flag);
 }
 
-int run_command_line(const std::string& command_line, const std::atomic<bool>& abort_flag)
+run_result run_command_line(const std::string& command_line, const std::atomic<bool>& abort_flag)
 {
     std::optional<command_words> words = split_command_line(command_line);
     if (!words)

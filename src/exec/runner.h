@@ -1,5 +1,5 @@
 // Starting child programs hidden, one at a time, waiting for them while watching the
-// abort flag, and returning their exit codes.
+// abort flag, and returning how they ended.
 #pragma once
 
 #include <atomic>
@@ -7,44 +7,34 @@
 #include <optional>
 #include <string>
 
-// The runner's own results; any other value is the child's exit code.
-constexpr int run_failed_to_start = -1;  // the program could not be started
-constexpr int run_exit_unreadable = -2;  // the child's end could not be read
-constexpr int run_aborted = -3;          // the abort flag was set; the child was killed
-constexpr int run_no_program = -4;       // the command line holds no word
-
-// A child ended by signal N gives -(run_signal_base + N).
-constexpr int run_signal_base = 128;
-constexpr int run_highest_signal = 64;
-
-// The signal that ended the child, for a result of the -(128 + N) form; nothing else.
-std::optional<int> signal_of_result(int result);
+#include "exec/run_result.h"
 
 // With the abort flag already set, nothing is started or logged and run_aborted is
 // returned at once. Otherwise logs "Command: %s; Vars: %s; Dir: %s" (absent parameters
-// print as "(null)"), starts
-// the program with the parameter text split into arguments and the directory as its
-// working directory, and waits for it. A bare program name present in the directory is
-// that program, executable or not (one that cannot be executed is run_failed_to_start);
-// only a name absent there is looked for on PATH. No shell is ever involved. After every 750 ms that the
-// child is still running the abort flag is read; when set, the child and its process
-// group are killed and run_aborted is returned. A child ended by signal N gives
-// -(128 + N). The parameter text is split into arguments by the Microsoft C runtime's
-// rules (see split_parameters), so one configured command behaves alike everywhere.
+// print as "(null)"), starts the program with the parameter text split into arguments
+// and the directory as its working directory, and waits for it. A bare program name
+// present in the directory is that program, executable or not (one that cannot be
+// executed is run_failed_to_start); only a name absent there is looked for on PATH. No
+// shell is ever involved. After every 750 ms that the child is still running the abort
+// flag is read; when set, the child and its process group are killed and run_aborted is
+// returned. A child that ends gives exited_with its status, or killed_by_signal with the
+// signal's number. The parameter text is split into arguments by the Microsoft C
+// runtime's rules (see split_parameters), so one configured command behaves alike
+// everywhere.
 //
 // while_running, when given, is called on this thread after every wait slice that ends
 // with the child still running and the abort flag clear: at most 750 ms apart (plus its
 // own time), so at least once a second, and never after the child has ended. It must
 // return quickly, since the abort flag is read only between slices. The wait itself is
 // the platform's (process.h), so every system's runner calls it alike.
-int run_program(const std::string& program, const std::optional<std::string>& parameters,
-                const std::string& directory, const std::atomic<bool>& abort_flag,
-                const std::function<void()>& while_running = {});
+run_result run_program(const std::string& program, const std::optional<std::string>& parameters,
+                       const std::string& directory, const std::atomic<bool>& abort_flag,
+                       const std::function<void()>& while_running = {});
 
 // run_program with the current directory as working directory.
-int run_program_in_current_dir(const std::string& program,
-                               const std::optional<std::string>& parameters,
-                               const std::atomic<bool>& abort_flag);
+run_result run_program_in_current_dir(const std::string& program,
+                                      const std::optional<std::string>& parameters,
+                                      const std::atomic<bool>& abort_flag);
 
 // Splits the line into program and parameters (see split_command_line: the first word,
 // or a double-quoted program path) and runs it. A line with no word gives
@@ -52,4 +42,4 @@ int run_program_in_current_dir(const std::string& program,
 // than 260 bytes, or a program whose quote is not closed is logged and refused with
 // run_failed_to_start: never cut, since a cut line could run something other than what
 // was configured.
-int run_command_line(const std::string& command_line, const std::atomic<bool>& abort_flag);
+run_result run_command_line(const std::string& command_line, const std::atomic<bool>& abort_flag);

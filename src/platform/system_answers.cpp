@@ -10,8 +10,3 @@ bool privileges_all_assigned(bool adjustment_succeeded, std::uint32_t last_error
 {
     return adjustment_succeeded && last_error == 0;
 }
-
-int exit_code_of_status(std::uint32_t status)
-{
-    return static_cast<std::int32_t>(status);
-}

@@ -10,7 +10,3 @@ bool version_word_supported(std::uint32_t version_word);
 // After a privilege adjustment: every privilege is enabled only when the call succeeded
 // and the last error is zero (ERROR_NOT_ALL_ASSIGNED, or anything else, means not all).
 bool privileges_all_assigned(bool adjustment_succeeded, std::uint32_t last_error);
-
-// A child's unsigned 32-bit exit status taken as a signed value: codes from 0x80000000
-// upward come out negative.
-int exit_code_of_status(std::uint32_t status);

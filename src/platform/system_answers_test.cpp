@@ -25,14 +25,3 @@ TEST(SystemAnswers, AllAssignedOnlyWhenTheCallSucceededWithoutError)
     EXPECT_FALSE(privileges_all_assigned(false, 0));
     EXPECT_FALSE(privileges_all_assigned(false, error_not_all_assigned));
 }
-
-TEST(SystemAnswers, ExitStatusReadsAsSignedValue)
-{
-    struct { std::uint32_t status; int code; } cases[] = {
-        {0, 0}, {1, 1}, {23, 23}, {255, 255}, {0x7FFFFFFFu, 0x7FFFFFFF},
-        {0x80000000u, -2147483647 - 1}, {0xC0000005u, -1073741819},
-        {0xFFFFFFFDu, -3}, {0xFFFFFFFEu, -2}, {0xFFFFFFFFu, -1},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(exit_code_of_status(c.status), c.code) << std::hex << c.status;
-}

@@ -72,8 +72,8 @@ int run_rsync_showing_progress(const std::string& arguments, const std::string& 
             readable ? std::optional<std::uint64_t>(log.lines.files_sent) : std::nullopt,
             static_cast<std::uint64_t>(elapsed.count())));
     };
-    return run_program(rsync_program_name(), arguments, the_run.bin_dir, abort_requested,
-                       show_progress);
+    return result_number(run_program(rsync_program_name(), arguments, the_run.bin_dir,
+                                     abort_requested, show_progress));
 }
 
 }  // namespace

@@ -41,10 +41,12 @@ void run_hook_commands(const std::string& section)
             exit_program(text_user_abort, exit_code_user_abort);
         // A command too long for the 4096-byte work buffer is refused by the runner, not
         // cut into another command.
-        int result = run_command_line(command, abort_requested);
-        if (result >= 0)
+        run_result result = run_command_line(command, abort_requested);
+        // A command that ran to its own end passed, whatever its code: only one that
+        // could not start, was stopped, killed or crashed failed.
+        if (exited_normally(result))
             continue;
-        log_line("Errorcode: %d", result);
+        log_line("Errorcode: %d", result_number(result));
         if (aborted())
             exit_program(text_user_abort, exit_code_user_abort);
         bool go_on = ask_question(box_style_yes_no_exclamation, "%s",

@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "exec/runner.h"
+#include "exec/run_result.h"
 #include "platform/text.h"
 #include "screen/shown_path.h"
 
@@ -101,18 +101,15 @@ box_look look_of(int code)
 
 std::string outcome_text(int code)
 {
-    switch (code) {
-    case run_failed_to_start:
+    if (code == result_number(run_failed_to_start))
         return "Could not start rsync";
-    case run_exit_unreadable:
+    if (code == result_number(run_exit_unreadable))
         return "Exit code unreadable";
-    case run_aborted:
+    if (code == result_number(run_aborted))
         return "Stopped";
-    default:
-        break;
-    }
-    if (std::optional<int> signal = signal_of_result(code))
-        return "Killed by signal " + std::to_string(*signal);
+    const int signal = -code - run_signal_base;
+    if (code < 0 && signal >= 1 && signal <= 64)
+        return "Killed by signal " + std::to_string(signal);
     if (const outcome_entry* entry = find_outcome(code))
         return entry->message;
     return "Errorcode " + std::to_string(code);
