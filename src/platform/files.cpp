@@ -30,3 +30,17 @@ int check_directory(const char* path)
         return directory_missing;
     return ensure_directory(path, false);
 }
+
+bool make_directories(const std::string& path, directory_access access)
+{
+    // Each folder from the top down; a prefix that is only a drive ("C:") or the root
+    // is there already.
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        if ((path[i] != '/' && path[i] != '\\') || path[i - 1] == ':' || path[i - 1] == '/' ||
+            path[i - 1] == '\\')
+            continue;
+        if (ensure_directory(path.substr(0, i), true, access) != directory_ok)
+            return false;
+    }
+    return ensure_directory(path, true, access) == directory_ok;
+}

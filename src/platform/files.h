@@ -39,6 +39,14 @@ path_kind query_path(const std::string& path);
 // Creates one directory with the given access; true on success.
 bool make_directory(const std::string& path, directory_access access);
 
+// Creates the directory and every missing directory above it; true when the path names a
+// directory afterwards. Something that is not a directory is never touched.
+bool make_directories(const std::string& path, directory_access access);
+
+// Removes a file (a link itself, never what it points to, and never a directory); true
+// when nothing is left at the path.
+bool remove_file(const std::string& path);
+
 // Opens a file in text mode with a C library mode such as "a" or "w", whatever characters
 // its UTF-8 path holds (on Windows lines then end in CR LF); null when it cannot.
 std::FILE* open_text_file(const std::string& path, const char* mode);

@@ -1,7 +1,9 @@
 // The path query and directory creation on POSIX systems.
 #include "platform/files.h"
 
+#include <errno.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool make_directory(const std::string& path, directory_access access)
 {
@@ -34,4 +36,12 @@ path_kind query_path(const std::string& path)
 std::FILE* open_text_file(const std::string& path, const char* mode)
 {
     return std::fopen(path.c_str(), mode);
+}
+
+bool remove_file(const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return false;
+    return unlink(path.c_str()) == 0 || errno == ENOENT;
 }

@@ -62,3 +62,25 @@ TEST_F(FilesTest, OwnerOnlyDirectoryIsCreatedWithMode0700)
     ASSERT_EQ(stat(at("private").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
+
+TEST_F(FilesTest, MakeDirectoriesCreatesEveryMissingLevelAndNeverTouchesAFile)
+{
+    EXPECT_TRUE(make_directories(at("new/deeper//deepest/"), directory_access::everyone_reads));
+    EXPECT_TRUE(fs::is_directory(root / "new/deeper/deepest"));
+    EXPECT_TRUE(make_directories(at("dir"), directory_access::everyone_reads));
+    EXPECT_FALSE(make_directories(at("file/below"), directory_access::everyone_reads));
+    EXPECT_TRUE(fs::is_regular_file(root / "file"));
+}
+
+TEST_F(FilesTest, RemoveFileTakesFilesAndLinksNeverDirectories)
+{
+    fs::create_symlink(root / "file", root / "link");
+    EXPECT_TRUE(remove_file(at("link")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root / "link")));
+    EXPECT_TRUE(fs::exists(root / "file"));
+    EXPECT_TRUE(remove_file(at("file")));
+    EXPECT_FALSE(fs::exists(root / "file"));
+    EXPECT_TRUE(remove_file(at("nothing")));
+    EXPECT_FALSE(remove_file(at("dir")));
+    EXPECT_TRUE(fs::is_directory(root / "dir"));
+}

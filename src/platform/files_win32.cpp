@@ -45,3 +45,14 @@ std::FILE* open_text_file(const std::string& path, const char* mode)
         return nullptr;
     return _wfopen(wide_path.c_str(), wide_mode.c_str());
 }
+
+bool remove_file(const std::string& path)
+{
+    std::wstring wide = to_wide(path);
+    if (wide.empty())
+        return false;
+    if (DeleteFileW(wide.c_str()))
+        return true;
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}

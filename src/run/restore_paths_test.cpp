@@ -1,0 +1,60 @@
+#include "run/restore_paths.h"
+
+#include <gtest/gtest.h>
+
+TEST(RestorePaths, WrittenPathsBecomeTheServersFormOrAreRefused)
+{
+    const std::string root = "/home/ann/Documents";
+    const std::pair<std::string, std::optional<std::string>> rows[] = {
+        {"a.txt", "a.txt"},
+        {"sub/c.txt", "sub/c.txt"},
+        {"sub\\c.txt", "sub/c.txt"},
+        {"./sub//c.txt/", "sub/c.txt"},
+        {"sub/../a.txt", "a.txt"},
+        {".", ""},
+        {"", ""},
+        {"sub/..", ""},
+        {"-dash", "-dash"},
+        {"--delete", "--delete"},
+        {"bl ank 'q\"", "bl ank 'q\""},
+        {"caf\xC3\xA9/\xE2\x82\xAC", "caf\xC3\xA9/\xE2\x82\xAC"},
+        {"...", "..."},
+        {"..", std::nullopt},
+        {"../Pictures", std::nullopt},
+        {"sub/../../x", std::nullopt},
+        {"a/./../..", std::nullopt},
+        {"/home/ann/Documents/sub/c.txt", "sub/c.txt"},
+        {"/home/ann/Documents", ""},
+        {"//home//ann/Documents/", ""},
+        {"/home/ann/Documents/../Pictures", std::nullopt},
+        {"/home/ann/Documents2/a", std::nullopt},
+        {"/home/ann", std::nullopt},
+        {"/etc/passwd", std::nullopt},
+        {std::string("a\0b", 3), std::nullopt},
+    };
+    for (const auto& [written, expected] : rows)
+        EXPECT_EQ(path_inside_directory(written, root), expected) << written;
+}
+
+TEST(RestorePaths, DrivePathsInsideAWindowsDirectory)
+{
+    const std::string root = "C:\\Users\\ann\\Documents";
+    EXPECT_EQ(path_inside_directory("c:/Users/ann/Documents/a.txt", root), "a.txt");
+    EXPECT_EQ(path_inside_directory("C:\\Users\\ann\\Documents\\sub\\..\\b", root), "b");
+    EXPECT_EQ(path_inside_directory("D:\\Users\\ann\\Documents\\a.txt", root), std::nullopt);
+    EXPECT_EQ(path_inside_directory("C:\\Users\\bob\\Documents\\a.txt", root), std::nullopt);
+    EXPECT_EQ(path_inside_directory("C:a.txt", root), std::nullopt);
+}
+
+TEST(RestorePaths, ParentsAndPathsWithinOthers)
+{
+    EXPECT_EQ(parent_inside("a/b/c"), "a/b");
+    EXPECT_EQ(parent_inside("a"), "");
+    EXPECT_EQ(parent_inside(""), "");
+    EXPECT_TRUE(within("a/b", "a"));
+    EXPECT_TRUE(within("a", "a"));
+    EXPECT_TRUE(within("a/b", ""));
+    EXPECT_FALSE(within("a/bc", "a/b"));
+    EXPECT_FALSE(within("ab", "a"));
+    EXPECT_FALSE(within("a", "a/b"));
+}
