@@ -26,10 +26,13 @@ TEST(RestoreMarker, LeftFoundAndRemoved)
 
     ASSERT_TRUE(leave_restore_marker(dir, "restore of \"docs\" unfinished\n"));
     EXPECT_TRUE(holds_restore_marker(dir));
-    std::ifstream in(folder.path / restore_marker_name);
-    std::string first_line;
-    std::getline(in, first_line);
-    EXPECT_EQ(first_line, "restore of \"docs\" unfinished");
+    {
+        // Closed again before the removal: Windows removes no file that is open.
+        std::ifstream in(folder.path / restore_marker_name);
+        std::string first_line;
+        std::getline(in, first_line);
+        EXPECT_EQ(first_line, "restore of \"docs\" unfinished");
+    }
 
     EXPECT_TRUE(remove_restore_marker(dir));
     EXPECT_FALSE(holds_restore_marker(dir));
