@@ -2,6 +2,7 @@
 // waiting for it in slices, reading its end and killing it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,14 +11,22 @@
 // A started child; what it holds belongs to the platform's implementation.
 struct child_process;
 
+// Releases what the start took (handles, descriptors); the child itself is not touched.
+struct child_release {
+    void operator()(child_process* child) const;
+};
+
+// The one owner of a started child: what the start took is released with it.
+using child_handle = std::unique_ptr<child_process, child_release>;
+
 // Starts the program with the parameter text as its command tail (split into arguments
 // where the system takes an argument vector) in the working directory, with no window
 // or input, inheriting this process's environment. A bare name present in the directory
 // is that file, executable or not; only a name absent there is looked for on the search
 // path. Nothing when it cannot be started.
-child_process* start_child(const std::string& program,
-                           const std::optional<std::string>& parameters,
-                           const std::string& directory);
+child_handle start_child(const std::string& program,
+                         const std::optional<std::string>& parameters,
+                         const std::string& directory);
 
 enum class child_wait { ended, timed_out, failed };
 
@@ -31,6 +40,3 @@ run_result read_exit_code(child_process* child);
 
 // Kills the child together with the processes it started.
 void kill_child(child_process* child);
-
-// Releases what the start took; the child is not touched.
-void release_child(child_process* child);

@@ -59,29 +59,11 @@ bool present(const std::string& path)
     return lstat(path.c_str(), &info) == 0;
 }
 
-bool is_executable_file(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           access(path.c_str(), X_OK) == 0;
-}
-
-std::string search_path()
-{
-    const char* value = getenv("PATH");
-    if (value != nullptr)
-        return value;
-    std::size_t size = confstr(_CS_PATH, nullptr, 0);
-    std::string fallback(size, '\0');
-    if (size > 0)
-        confstr(_CS_PATH, fallback.data(), size);
-    return fallback.c_str();
-}
-
 // The file to execute: a name with a "/" as it stands (relative to the working
 // directory); a bare name that is present in the working directory is that file,
 // whether it can be executed or not (its start then fails), as a Windows start takes
-// it; only a name not present there is looked for on the search path.
+// it; only a name not present there is looked for on the search path (whose entries
+// are absolute, so the child's change of directory does not move them).
 std::optional<std::string> find_program(const std::string& program, const std::string& directory)
 {
     if (program.empty())
@@ -92,23 +74,7 @@ std::optional<std::string> find_program(const std::string& program, const std::s
     std::string local = join_path(absolute_path(directory), program);
     if (present(local))
         return local;
-    std::string entries = search_path();
-    std::size_t start = 0;
-    while (start <= entries.size()) {
-        std::size_t end = entries.find(':', start);
-        if (end == std::string::npos)
-            end = entries.size();
-        // An empty entry names the current directory, which the working directory
-        // already stands for.
-        if (end > start) {
-            std::string entry = entries.substr(start, end - start);
-            std::string candidate = absolute_path(join_path(entry, program));
-            if (is_executable_file(candidate))
-                return candidate;
-        }
-        start = end + 1;
-    }
-    return std::nullopt;
+    return find_on_search_path(program);
 }
 
 int remaining_ms(const timespec& deadline)
@@ -135,9 +101,9 @@ timespec deadline_after(int timeout_ms)
 
 }  // namespace
 
-child_process* start_child(const std::string& program,
-                           const std::optional<std::string>& parameters,
-                           const std::string& directory)
+child_handle start_child(const std::string& program,
+                         const std::optional<std::string>& parameters,
+                         const std::string& directory)
 {
     std::optional<std::string> file = find_program(program, directory);
     if (!file)
@@ -155,11 +121,10 @@ child_process* start_child(const std::string& program,
     request.directory = directory;
     request.own_process_group = true;
     pid_t pid = start_posix_child(request);
-    int error = pid < 0 ? -1 : 0;
-    if (error != 0)
+    if (pid < 0)
         return nullptr;
 
-    auto* child = new child_process;
+    child_handle child(new child_process);
     child->pid = pid;
     // The pid cannot be reused before it is reaped, so opening the pidfd now is safe.
     child->pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -227,7 +192,7 @@ void kill_child(child_process* child)
         child->reaped = true;
 }
 
-void release_child(child_process* child)
+void child_release::operator()(child_process* child) const
 {
     if (child->pidfd >= 0)
         close(child->pidfd);

@@ -22,9 +22,9 @@ constexpr ULONG start_request_mask = 0x10440;
 
 }  // namespace
 
-child_process* start_child(const std::string& program,
-                           const std::optional<std::string>& parameters,
-                           const std::string& directory)
+child_handle start_child(const std::string& program,
+                         const std::optional<std::string>& parameters,
+                         const std::string& directory)
 {
     // The wide form of the request, so that program, parameters and directory reach the
     // child in every script the user writes them in (the ANSI form would turn UTF-8 into
@@ -52,7 +52,7 @@ child_process* start_child(const std::string& program,
     if (request.hProcess == nullptr)
         return nullptr;
 
-    auto* child = new child_process;
+    child_handle child(new child_process);
     child->process = request.hProcess;
     child->job = CreateJobObjectW(nullptr, nullptr);
     if (child->job != nullptr && !AssignProcessToJobObject(child->job, child->process)) {
@@ -92,7 +92,7 @@ void kill_child(child_process* child)
     WaitForSingleObject(child->process, 1000);
 }
 
-void release_child(child_process* child)
+void child_release::operator()(child_process* child) const
 {
     if (child->job != nullptr)
         CloseHandle(child->job);

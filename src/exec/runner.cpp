@@ -38,29 +38,23 @@ run_result run_program(const std::string& program, const std::optional<std::stri
         return run_aborted;
     // Logged before the attempt, so that a program that cannot start is on record too.
     log_command(program, parameters, directory);
-    child_process* child = start_child(program, parameters, directory);
-    if (child == nullptr)
+    child_handle child = start_child(program, parameters, directory);
+    if (!child)
         return run_failed_to_start;
 
-    run_result result = run_exit_unreadable;
     for (;;) {
         // The wait returns the moment the child ends; the flag is read only after a
         // full slice, so a child that ends early keeps its own code.
-        child_wait waited = wait_for_child(child, abort_check_ms);
-        if (waited != child_wait::timed_out) {
-            result = read_exit_code(child);
-            break;
-        }
+        child_wait waited = wait_for_child(child.get(), abort_check_ms);
+        if (waited != child_wait::timed_out)
+            return read_exit_code(child.get());
         if (abort_flag.load(std::memory_order_relaxed)) {
-            kill_child(child);
-            result = run_aborted;
-            break;
+            kill_child(child.get());
+            return run_aborted;
         }
         if (while_running)
             while_running();
     }
-    release_child(child);
-    return result;
 }
 
 run_result run_program_in_current_dir(const std::string& program,
@@ -79,9 +73,9 @@ run_result run_command_line(const std::string& command_line, const std::atomic<b
         return run_aborted;
     if (command_line.size() > max_command_line_bytes ||
         words->program.size() > max_program_word_bytes || words->unclosed_quote) {
-        // Longer than the work buffer, or than any program path a Windows start takes,
-        // or a program whose quote never closes: refused as a start that failed, and
-        // logged like one.
+        // Longer than the longest command line, or than any program path a Windows start
+        // takes, or a program whose quote never closes: refused as a start that failed,
+        // and logged like one.
         log_command(words->program, words->parameters, current_directory());
         return run_failed_to_start;
     }

@@ -4,15 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/capability.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-extern char** environ;
+#include "platform/child_start_posix.h"
 
 namespace {
 
@@ -21,28 +19,22 @@ constexpr cap_value_t the_three[] = {CAP_DAC_READ_SEARCH, CAP_DAC_OVERRIDE, CAP_
 // The "Cap...:" lines of /proc/self/status as a fresh child program sees them.
 std::string child_capabilities()
 {
-    int fds[2];
-    if (pipe(fds) != 0)
+    std::FILE* output = std::tmpfile();
+    if (output == nullptr)
         return "";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char grep[] = "grep", pattern[] = "^Cap", file[] = "/proc/self/status";
-    char* argv[] = {grep, pattern, file, nullptr};
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, "grep", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
+    posix_child_request request;
+    request.file = find_on_search_path("grep").value_or("grep");
+    request.arguments = {"grep", "^Cap", "/proc/self/status"};
+    request.output_fd = fileno(output);
+    int pid = start_posix_child(request);
     std::string text;
-    char buffer[512];
-    ssize_t n;
-    while (rc == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status;
-    if (rc == 0)
-        waitpid(pid, &status, 0);
+    if (pid >= 0 && wait_for_posix_child(pid)) {
+        std::rewind(output);
+        char buffer[512];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, output)) > 0;)
+            text.append(buffer, got);
+    }
+    std::fclose(output);
     return text;
 }
 

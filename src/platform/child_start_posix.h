@@ -1,6 +1,6 @@
 // Starting a child program on POSIX systems, one way for the command runner, the
-// power-off request and the desktop dialog: posix_spawn, never a shell. Only the
-// *_posix.cpp files use it.
+// power-off request and the desktop dialog: posix_spawn, never a shell, and one rule for
+// finding a program on the search path. Only the *_posix.cpp files use it.
 #pragma once
 
 #include <optional>
@@ -8,12 +8,12 @@
 #include <vector>
 
 struct posix_child_request {
-    std::string file;                    // a path; a bare name is looked up on PATH when search_path
-    bool search_path = false;
+    std::string file;                    // the program's path (find_on_search_path for a bare name)
     std::vector<std::string> arguments;  // the argument vector, argument 0 included
-    const std::vector<std::string>* environment = nullptr;  // "NAME=value" entries; none: ours
+    std::vector<std::string> environment_changes;  // "NAME=value" entries over ours
     int input_fd = -1;                   // becomes standard input; -1: /dev/null
-    bool output_to_null = true;          // standard output to /dev/null; error output stays ours
+    int output_fd = -1;                  // becomes standard output; -1: see output_to_null
+    bool output_to_null = true;          // else standard output stays ours; error output always does
     bool close_other_descriptors = false;  // descriptors from 3 up are closed in the child
     std::optional<std::string> directory;  // working directory; none: ours
     bool own_process_group = false;      // leads its own group, with fresh signal state
@@ -25,3 +25,12 @@ int start_posix_child(const posix_child_request& request);
 // Waits until the child has ended, through interrupted waits; its status as waitpid
 // reports it, or nothing when the wait failed.
 std::optional<int> wait_for_posix_child(int pid);
+
+// The program a bare name stands for: the first entry of PATH holding a regular file of
+// that name that this process may execute, as entry + "/" + name. PATH unset means the
+// system's default search path (as the shell takes it). Only absolute entries count: an
+// empty entry (the current directory, by an old convention) and a relative one would
+// take a program from whatever directory the run stands in (its home), not from where
+// the system keeps programs, and run it with the run's rights. Nothing when no entry
+// holds one.
+std::optional<std::string> find_on_search_path(const std::string& name);

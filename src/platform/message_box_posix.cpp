@@ -2,10 +2,8 @@
 // xmessage. Both are started directly, never through a shell.
 #include "platform/message_box.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +13,6 @@
 
 #include "platform/child_start_posix.h"
 
-extern char** environ;
-
 namespace {
 
 bool is_question(unsigned style)
@@ -24,44 +20,11 @@ bool is_question(unsigned style)
     return (style & 0x0F) == 4;  // the Yes/No button set
 }
 
-std::optional<std::string> find_on_path(const std::string& name)
-{
-    const char* path = getenv("PATH");
-    if (path == nullptr)
-        return std::nullopt;
-    std::string entries = path;
-    std::size_t start = 0;
-    while (start <= entries.size()) {
-        std::size_t end = entries.find(':', start);
-        if (end == std::string::npos)
-            end = entries.size();
-        std::string dir = entries.substr(start, end - start);
-        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-        struct stat info {};
-        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return std::nullopt;
-}
-
-// This process's environment with one variable set to the value.
-std::vector<std::string> environment_with(const std::string& name, const std::string& value)
-{
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        if (std::string(*entry).rfind(name + "=", 0) != 0)
-            entries.push_back(*entry);
-    entries.push_back(name + "=" + value);
-    return entries;
-}
-
 // Runs the program with its arguments, optionally feeding text on its standard input;
-// the child's exit status, or -1 when it could not run. Without an environment of its
-// own the child gets this process's.
+// the child's exit status, or -1 when it could not run. The child gets this process's
+// environment with the changes ("NAME=value") applied.
 int run_dialog(const std::string& program, const std::vector<std::string>& args,
-               const std::string* input, const std::vector<std::string>* environment = nullptr)
+               const std::string* input, const std::vector<std::string>& environment_changes = {})
 {
     int pipe_fds[2] = {-1, -1};
     if (input != nullptr && pipe2(pipe_fds, O_CLOEXEC) != 0)
@@ -70,7 +33,7 @@ int run_dialog(const std::string& program, const std::vector<std::string>& args,
     request.file = program;
     request.arguments.push_back(program);
     request.arguments.insert(request.arguments.end(), args.begin(), args.end());
-    request.environment = environment;
+    request.environment_changes = environment_changes;
     request.input_fd = pipe_fds[0];
     pid_t pid = start_posix_child(request);
     if (input != nullptr) {
@@ -104,7 +67,7 @@ int show_message_box(const std::string& text, const std::string& caption, unsign
         return box_answer_none;
     bool question = is_question(style);
 
-    if (std::optional<std::string> zenity = find_on_path("zenity")) {
+    if (std::optional<std::string> zenity = find_on_search_path("zenity")) {
         std::string kind = question ? "--question" : (style & 0xF0) == 0x10 ? "--error" : "--info";
         int status = run_dialog(*zenity, {kind, "--no-markup", "--title=" + caption, "--text=" + text},
                                 nullptr);
@@ -114,18 +77,17 @@ int show_message_box(const std::string& text, const std::string& caption, unsign
             return status == 0 ? box_answer_yes : box_answer_no;
         return box_answer_ok;
     }
-    if (std::optional<std::string> xmessage = find_on_path("xmessage")) {
+    if (std::optional<std::string> xmessage = find_on_search_path("xmessage")) {
         // The text goes in on standard input so that no part of it can be read as an option.
         // Return presses the default button, Yes as in every other dialog of a question.
         // Its international mode reads the text in the locale's encoding: a UTF-8 one,
         // whatever the user's is, since every text of the program is UTF-8.
         std::string buttons = question ? "Yes:6,No:7" : "OK:1";
-        std::vector<std::string> environment = environment_with("LC_ALL", "C.UTF-8");
         int status = run_dialog(*xmessage,
                                 {"-title", caption, "-xrm", "*international: true", "-center",
                                  "-buttons", buttons, "-default", question ? "Yes" : "OK", "-file",
                                  "-"},
-                                &text, &environment);
+                                &text, {"LC_ALL=C.UTF-8"});
         if (status == box_answer_yes || status == box_answer_no || status == box_answer_ok)
             return question && status == box_answer_ok ? box_answer_no : status;
         return question ? box_answer_no : box_answer_none;

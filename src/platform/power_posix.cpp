@@ -10,10 +10,12 @@ bool initiate_shutdown(const std::string& message, int seconds)
     // The program schedules in whole minutes; rounding up never shortens the notice.
     int minutes = seconds > 0 ? (seconds + 59) / 60 : 0;
     std::string when = "+" + std::to_string(minutes);
-    posix_child_request request;
     // Looked up on PATH and started directly: no shell ever reads the message.
-    request.file = "shutdown";
-    request.search_path = true;
+    std::optional<std::string> program = find_on_search_path("shutdown");
+    if (!program)
+        return false;
+    posix_child_request request;
+    request.file = *program;
     request.arguments = {"shutdown", "-P", when, message};
     request.output_to_null = false;
     pid_t pid = start_posix_child(request);
