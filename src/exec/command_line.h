@@ -9,7 +9,7 @@
 // The longest program word a command line may hold.
 constexpr std::size_t max_program_word_bytes = 260;
 
-// The longest command line that is run (a 4096-byte work buffer less its terminator).
+// The longest command line that is run; a longer one is refused, never cut.
 constexpr std::size_t max_command_line_bytes = 4095;
 
 struct command_words {

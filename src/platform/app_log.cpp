@@ -14,11 +14,6 @@ std::string log_path;
 
 }  // namespace
 
-const std::string& app_log_path()
-{
-    return log_path;
-}
-
 bool open_app_log(const std::string& path, bool append)
 {
     log_path = with_fixed_separators(path);
@@ -40,10 +35,7 @@ std::string format_log_line(const utc_time& when, std::string message)
 {
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
         message.pop_back();
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d - ", when.year, when.month,
-                  when.day, when.hour, when.minute, when.second);
-    return std::string(stamp) + message + "\n";
+    return format_utc(when, utc_text_form::date_and_time) + " - " + message + "\n";
 }
 
 void log_line(const char* format, ...)

@@ -21,6 +21,3 @@ void log_line(const char* format, ...) QUORVEL_PRINTF_FORMAT(1, 2);
 // The bytes log_line writes for a message at the given time:
 // "YYYY-MM-DD hh:mm:ss - message\n", with the message's trailing CR and LF removed.
 std::string format_log_line(const utc_time& when, std::string message);
-
-// The path set by open_app_log; empty before it.
-const std::string& app_log_path();

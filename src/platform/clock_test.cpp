@@ -34,3 +34,20 @@ TEST(CurrentUtcTime, IsThisCentury)
 {
     EXPECT_GE(current_utc_time().year, 2024);
 }
+
+TEST(FormatUtc, EveryFormWithLeadingZeros)
+{
+    struct {
+        utc_time t;
+        utc_text_form form;
+        const char* text;
+    } cases[] = {
+        {at(2026, 1, 2, 3, 4, 5), utc_text_form::date, "2026-01-02"},
+        {at(2026, 1, 2, 3, 4, 5), utc_text_form::date_and_time, "2026-01-02 03:04:05"},
+        {at(2026, 1, 2, 3, 4, 5), utc_text_form::folder_stamp, "2026-01-02_030405"},
+        {at(2008, 12, 31, 23, 59, 60), utc_text_form::date_and_time, "2008-12-31 23:59:60"},
+        {at(987, 10, 11, 12, 13, 14), utc_text_form::folder_stamp, "0987-10-11_121314"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(format_utc(c.t, c.form), c.text);
+}

@@ -7,7 +7,7 @@
 
 namespace {
 
-// Name buffer of the expansion: 260 bytes with the terminator.
+// Longest folder name between the percent signs that is looked up.
 constexpr std::size_t max_folder_name_bytes = 259;
 // Longest folder path handed out.
 constexpr std::size_t max_folder_path_bytes = 260;

@@ -1,20 +1,12 @@
 // The user's folders on POSIX desktops: the XDG user directories and the home directory.
 #include "platform/special_folders.h"
 
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <fstream>
 
-namespace {
+#include "platform/environment.h"
+#include "platform/files.h"
 
-std::optional<std::string> env_value(const char* name)
-{
-    const char* value = getenv(name);
-    if (value == nullptr || *value == '\0')
-        return std::nullopt;
-    return std::string(value);
-}
+namespace {
 
 // The value of XDG_<key>_DIR in user-dirs.dirs: a line such as
 //   XDG_DOCUMENTS_DIR="$HOME/Documents"
@@ -22,7 +14,7 @@ std::optional<std::string> env_value(const char* name)
 // escaping the next character. Other lines are skipped; the last matching line counts.
 std::optional<std::string> user_dirs_entry(const std::string& home, const std::string& key)
 {
-    std::optional<std::string> config_home = env_value("XDG_CONFIG_HOME");
+    std::optional<std::string> config_home = get_env_utf8("XDG_CONFIG_HOME");
     if (!config_home || (*config_home)[0] != '/')
         config_home = home + "/.config";
     std::ifstream file(*config_home + "/user-dirs.dirs");
@@ -56,17 +48,11 @@ std::optional<std::string> user_dirs_entry(const std::string& home, const std::s
     return found;
 }
 
-bool is_directory(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 std::optional<std::string> query_user_folder(int folder_kind)
 {
-    std::optional<std::string> home = env_value("HOME");
+    std::optional<std::string> home = get_env_utf8("HOME");
     if (!home)
         return std::nullopt;
 
@@ -90,7 +76,7 @@ std::optional<std::string> query_user_folder(int folder_kind)
     // Like the system's own folder paths, no final separator except for the root.
     while (folder->size() > 1 && folder->back() == '/')
         folder->pop_back();
-    if (!is_directory(*folder))
+    if (query_path(*folder) != path_kind::directory)
         return std::nullopt;
     return folder;
 }

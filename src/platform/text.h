@@ -9,7 +9,7 @@
 
 #include "platform/format_check.h"
 
-// Longest formatted message the program keeps (its 4096-byte buffers less the terminator).
+// Longest formatted message the program keeps, in bytes; a longer one is cut.
 constexpr std::size_t max_message_bytes = 4095;
 
 // printf-style formatting, cut at max_bytes bytes on a whole UTF-8 character, so that a

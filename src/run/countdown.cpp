@@ -46,7 +46,7 @@ void run_shutdown_countdown()
                              tick.seconds);
         release_screen();
         rest(countdown_tick_ms);
-        if (escape_pressed() || abort_requested.load(std::memory_order_relaxed))
+        if (escape_pressed() || abort_was_requested())
             exit_program(text_shutdown_canceled, exit_code_shutdown_canceled);
     }
     if (initiate_shutdown(shutdown_message, shutdown_notice_seconds)) {

@@ -24,11 +24,6 @@ namespace {
 
 constexpr int directory_sections = 1024;
 
-bool aborted()
-{
-    return abort_requested.load(std::memory_order_relaxed);
-}
-
 // Counts a job's outcome; a failure is also kept for the report at the end of the jobs.
 void count_outcome(const std::string& section, const std::string& label,
                    const std::string& local_path, int code)
@@ -87,7 +82,7 @@ void run_directory_jobs()
     the_run.boxes = start_box_column(the_run.line_y, prompt_line_y());
     for (int index = 0; index < directory_sections; ++index) {
         // Once the run is asked to stop, no further directory is tried.
-        if (aborted())
+        if (abort_was_requested())
             return;
         std::string section = "dir" + std::to_string(index);
         std::string path = config_value(section, "path", "");

@@ -14,11 +14,6 @@ namespace {
 
 constexpr int command_keys = 1024;
 
-bool aborted()
-{
-    return abort_requested.load(std::memory_order_relaxed);
-}
-
 }  // namespace
 
 std::string failed_command_question(const std::string& command)
@@ -37,9 +32,9 @@ void run_hook_commands(const std::string& section)
         if (command.empty())
             continue;
         // Once the run is asked to stop, no further command starts.
-        if (aborted())
+        if (abort_was_requested())
             exit_program(text_user_abort, exit_code_user_abort);
-        // A command too long for the 4096-byte work buffer is refused by the runner, not
+        // A command longer than the longest command line is refused by the runner, not
         // cut into another command.
         run_result result = run_command_line(command, abort_requested);
         // A command that ran to its own end passed, whatever its code: only one that
@@ -47,7 +42,7 @@ void run_hook_commands(const std::string& section)
         if (exited_normally(result))
             continue;
         log_line("Errorcode: %d", result_number(result));
-        if (aborted())
+        if (abort_was_requested())
             exit_program(text_user_abort, exit_code_user_abort);
         bool go_on = ask_question(box_style_yes_no_exclamation, "%s",
                                   failed_command_question(command).c_str()) == box_answer_yes;

@@ -1,7 +1,6 @@
 // Building the rsync argument text.
 #include "run/rsync_arguments.h"
 
-#include <cstdio>
 
 #include "platform/text.h"
 
@@ -38,20 +37,16 @@ std::string quote_if_needed(const std::string& text)
 std::string rsync_log_name(const std::string& log_dir, const std::string& label,
                            const utc_time& start)
 {
-    char date[32];
-    std::snprintf(date, sizeof date, "-%04d-%02d-%02d.log", start.year, start.month, start.day);
-    return log_dir + "/" + label + date;
+    return log_dir + "/" + label + "-" + format_utc(start, utc_text_form::date) + ".log";
 }
 
 std::string backup_folder(const std::string& hostpath, const std::string& label,
                           const utc_time& start)
 {
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d_%02d%02d%02d/", start.year, start.month,
-                  start.day, start.hour, start.minute, start.second);
     // A hostpath written without its leading slash gets one; any other stays as written.
     std::string in_module = hostpath.empty() || hostpath.front() == '/' ? hostpath : "/" + hostpath;
-    return in_module + "/backup/" + label + "/" + stamp;
+    return in_module + "/backup/" + label + "/" + format_utc(start, utc_text_form::folder_stamp) +
+           "/";
 }
 
 bool backup_enabled(const std::string& value)

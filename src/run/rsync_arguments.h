@@ -19,8 +19,7 @@ constexpr const char* rsync_fixed_options =
     "-avzix --partial-dir=.rsync-partial --compress-level=9 --force --stats --delete "
     "--delete-excluded --delete-after --contimeout=60 --timeout=600";
 
-// Longest argument text the program hands to rsync (a 4096-byte buffer less the
-// terminator); a longer one is refused, never cut.
+// Longest argument text the program hands to rsync; a longer one is refused, never cut.
 constexpr std::size_t max_rsync_arguments = 4095;
 
 struct rsync_job_settings {

@@ -18,10 +18,7 @@ constexpr int clock_poll_ms = 20;
 
 std::string format_start_note(const utc_time& start)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d\n", start.year, start.month,
-                  start.day, start.hour, start.minute, start.second);
-    return text;
+    return format_utc(start, utc_text_form::date_and_time) + "\n";
 }
 
 std::optional<utc_time> parse_start_note(const std::string& note)

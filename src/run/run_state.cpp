@@ -3,3 +3,8 @@
 
 run_state the_run;
 std::atomic<bool> abort_requested{false};
+
+bool abort_was_requested()
+{
+    return abort_requested.load(std::memory_order_relaxed);
+}

@@ -48,3 +48,6 @@ extern run_state the_run;
 // Set by the window's close button on the library's window thread; never cleared.
 // Everything else reads it without a lock: a late view only moves where the run stops.
 extern std::atomic<bool> abort_requested;
+
+// Whether the run has been asked to stop.
+bool abort_was_requested();

@@ -22,22 +22,15 @@
 #include "run/run_state.h"
 #include "screen/screen.h"
 
-namespace {
-
-bool same_ignoring_case(const std::string& a, const char* b)
-{
-    return equals_ignoring_ascii_case(a, b);
-}
-
-}  // namespace
-
 run_flags read_flags(const std::vector<std::string>& arguments)
 {
     run_flags flags;
     for (const std::string& argument : arguments) {
-        if (same_ignoring_case(argument, "--shutdown") || same_ignoring_case(argument, "/shutdown"))
+        if (equals_ignoring_ascii_case(argument, "--shutdown") ||
+            equals_ignoring_ascii_case(argument, "/shutdown"))
             flags.shutdown_when_finished = true;
-        if (same_ignoring_case(argument, "--silent") || same_ignoring_case(argument, "/silent"))
+        if (equals_ignoring_ascii_case(argument, "--silent") ||
+            equals_ignoring_ascii_case(argument, "/silent"))
             flags.silent_mode = true;
     }
     return flags;

@@ -45,7 +45,7 @@ void final_wait()
     for (;;) {
         if (keypressed())
             break;
-        if (abort_requested.load(std::memory_order_relaxed))
+        if (abort_was_requested())
             break;
         if (the_run.silent_mode)
             break;

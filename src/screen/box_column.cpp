@@ -48,8 +48,7 @@ int line_below_boxes(const box_column& column)
 namespace {
 
 // Makes room for one more box at the foot of the column and records it; returns its number.
-int append_box(box_column& column, const std::string& path, const std::string& label,
-               std::optional<int> code)
+int append_box(box_column& column, const std::string& path, const std::string& label)
 {
     if (static_cast<int>(column.boxes.size()) >= column.slots) {
         // Moving the painted pixels costs one copy; painting every shown box again would
@@ -62,7 +61,7 @@ int append_box(box_column& column, const std::string& path, const std::string& l
                  makecol(255, 255, 255));
         release_screen();
     }
-    column.boxes.push_back({path, label, code});
+    column.boxes.push_back({path, label});
     return static_cast<int>(column.boxes.size()) - 1;
 }
 
@@ -70,14 +69,14 @@ int append_box(box_column& column, const std::string& path, const std::string& l
 
 int add_box(box_column& column, const std::string& path, const std::string& label, int code)
 {
-    const int box = append_box(column, path, label, code);
+    const int box = append_box(column, path, label);
     paint_status(*box_line_y(column, box), path, label, code);
     return box;
 }
 
 int add_running_box(box_column& column, const std::string& path, const std::string& label)
 {
-    const int box = append_box(column, path, label, std::nullopt);
+    const int box = append_box(column, path, label);
     paint_running(*box_line_y(column, box), path, label);
     return box;
 }
@@ -86,8 +85,7 @@ void repaint_box(box_column& column, int box, int code)
 {
     if (box < 0 || box >= static_cast<int>(column.boxes.size()))
         return;
-    status_box& entry = column.boxes[static_cast<std::size_t>(box)];
-    entry.code = code;
+    const status_box& entry = column.boxes[static_cast<std::size_t>(box)];
     if (std::optional<int> line_y = box_line_y(column, box))
         paint_status(*line_y, entry.path, entry.label, code);
 }

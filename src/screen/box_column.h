@@ -10,11 +10,10 @@ constexpr int box_step = 25;           // rows from one box's line to the next
 constexpr int summary_line_gap = 15;   // rows from the line below the boxes to the summary
 constexpr int text_line_height = 8;    // rows of one line of the library's font
 
-// One box as last painted.
+// One box as added: what it shows besides its outcome, to paint it again.
 struct status_box {
     std::string path;
     std::string label;
-    std::optional<int> code;  // nothing while its rsync runs
 };
 
 struct box_column {

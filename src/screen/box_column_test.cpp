@@ -26,13 +26,13 @@ TEST(BoxColumn, BoxesMoveUpOneBoxOnceTheColumnIsFull)
     EXPECT_EQ(line_below_boxes(column), 120);
     EXPECT_FALSE(box_line_y(column, 0).has_value());
     for (int i = 0; i < 11; ++i)
-        column.boxes.push_back({"/p", "l", 0});
+        column.boxes.push_back({"/p", "l"});
     // All fit: laid out 25 rows apart from the first line; the summary goes 15 below 395.
     EXPECT_EQ(box_line_y(column, 0), 120);
     EXPECT_EQ(box_line_y(column, 10), 370);
     EXPECT_EQ(line_below_boxes(column), 395);
     for (int i = 11; i < 1024; ++i)
-        column.boxes.push_back({"/p", "l", 0});
+        column.boxes.push_back({"/p", "l"});
     EXPECT_FALSE(box_line_y(column, 1012).has_value());
     EXPECT_EQ(box_line_y(column, 1013), 120);
     EXPECT_EQ(box_line_y(column, 1023), 370);

@@ -8,7 +8,7 @@
 
 std::string shown_path(const std::string& path)
 {
-    // The status box's 260-byte buffer.
+    // The longest path a box shows, its terminator included.
     constexpr int shown_bytes = 260;
     std::vector<char> buffer(shown_bytes, '\0');
     if (!path.empty() && path[0] == '/' &&

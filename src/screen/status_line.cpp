@@ -49,7 +49,7 @@ constexpr box_look warning_look{{255, 255, 128}, {255, 255, 230}};
 
 constexpr rgb path_colour{160, 160, 160};
 
-// The entry text lived in a 260-byte buffer; it still never grows past what fitted.
+// Longest text of a box's entry line, in bytes.
 constexpr std::size_t entry_text_max_bytes = 259;
 
 int colour_of(const rgb& c)
