@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   liballegro4-dev          # the window, text, keyboard, timer, config library; dat and exedat
+  libx11-dev               # the window library's display, watched for its loss
   libcap-dev               # capabilities
   rsync                    # the transfer program and the test daemon
   libgtest-dev libbenchmark-dev

@@ -4,9 +4,10 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,88 @@ bool is_executable_file(const std::string& path)
            access(path.c_str(), X_OK) == 0;
 }
 
+// Everything below runs in the new child between vfork and exec, on the parent's
+// memory while the parent waits: only system calls that are safe in a signal handler,
+// no allocation, no locks, no library state. Only the error is written back.
+
+// Leaves the error for the parent and ends the child.
+[[noreturn]] void fail_in_child(volatile int& error)
+{
+    error = errno != 0 ? errno : ENOEXEC;
+    _exit(127);
+}
+
+void onto(int fd, const char* path, int flags, volatile int& error)
+{
+    int opened = open(path, flags | O_CLOEXEC);
+    if (opened < 0 || dup2(opened, fd) < 0)
+        fail_in_child(error);
+    close(opened);
+}
+
+// What the child needs, all made before it starts, and the error it leaves.
+struct child_start {
+    const posix_child_request* request = nullptr;
+    char** argv = nullptr;
+    char** envp = nullptr;
+    pid_t parent = -1;
+    sigset_t parent_mask;
+    volatile int error = 0;
+};
+
+[[noreturn]] void become_child(child_start& start)
+{
+    const posix_child_request& request = *start.request;
+    volatile int& error = start.error;
+    if (request.own_process_group) {
+        // Its own process group, so that a kill reaches whatever it started as well; and
+        // signals as a freshly started program expects them.
+        setpgid(0, 0);
+        struct sigaction default_action {};
+        default_action.sa_handler = SIG_DFL;
+        for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+            sigaction(signal_number, &default_action, nullptr);
+    }
+    // The child ends when this process ends, however it ends (SIGKILL included), so no
+    // child ever works on after the run that started it. The parent may already have
+    // gone before the request took effect: then it ends now.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != start.parent)
+        fail_in_child(error);
+    // Any other child keeps this process's mask, and exec drops the handlers.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, request.own_process_group ? &none : &start.parent_mask, nullptr);
+
+    if (request.input_fd >= 0) {
+        if (dup2(request.input_fd, 0) < 0)
+            fail_in_child(error);
+    } else {
+        onto(0, "/dev/null", O_RDONLY, error);
+    }
+    if (request.output_fd >= 0) {
+        if (dup2(request.output_fd, 1) < 0)
+            fail_in_child(error);
+    } else if (request.output_to_null) {
+        onto(1, "/dev/null", O_WRONLY, error);
+    }
+    if (request.close_other_descriptors)
+        syscall(SYS_close_range, 3u, ~0u, 0u);
+    if (request.directory && chdir(request.directory->c_str()) != 0)
+        fail_in_child(error);
+    execve(request.file.c_str(), start.argv, start.envp);
+    fail_in_child(error);
+}
+
+// Apart from its caller, so that nothing the caller uses lives in a register across the
+// child's time on this memory.
+[[gnu::noinline]] pid_t start_in_shared_memory(child_start& start)
+{
+    const pid_t pid = vfork();
+    if (pid == 0)
+        become_child(start);
+    return pid;
+}
+
 }  // namespace
 
 // The header keeps system types out of the files that include it.
@@ -69,50 +152,35 @@ static_assert(std::is_same_v<pid_t, int>, "process ids are ints here");
 
 int start_posix_child(const posix_child_request& request)
 {
+    // Everything the child needs is made before it starts: it may not allocate.
     std::vector<char*> argv = pointers_to(request.arguments);
     std::vector<std::string> environment;
     if (!request.environment_changes.empty())
         environment = changed_environment(request.environment_changes);
     std::vector<char*> envp = pointers_to(environment);
 
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
+    child_start start;
+    start.request = &request;
+    start.argv = argv.data();
+    start.envp = request.environment_changes.empty() ? environ : envp.data();
+    start.parent = getpid();
+
+    // No signal handler of ours may run in the child before it has set its own.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &start.parent_mask);
+    // The child shares this memory until it has executed its program (or failed to, and
+    // left the error here): the parent goes on only then, so a failed start is known at
+    // once and nothing of the process is copied.
+    const pid_t pid = start_in_shared_memory(start);
+    pthread_sigmask(SIG_SETMASK, &start.parent_mask, nullptr);
+    if (pid < 0)
         return -1;
-    if (request.input_fd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, request.input_fd, 0);
-    else
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (request.output_fd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, request.output_fd, 1);
-    else if (request.output_to_null)
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (request.close_other_descriptors)
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    if (request.directory)
-        posix_spawn_file_actions_addchdir_np(&actions, request.directory->c_str());
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    if (request.own_process_group) {
-        // Its own process group, so that a kill reaches whatever it started as well; and
-        // signals as a freshly started program expects them.
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &all);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                  POSIX_SPAWN_SETSIGDEF);
+    if (start.error != 0) {
+        wait_for_posix_child(pid);
+        return -1;
     }
-
-    pid_t pid = -1;
-    char** child_environment = request.environment_changes.empty() ? environ : envp.data();
-    int error = posix_spawn(&pid, request.file.c_str(), &actions, &attributes, argv.data(),
-                            child_environment);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return error == 0 ? pid : -1;
+    return pid;
 }
 
 std::optional<int> wait_for_posix_child(int pid)

@@ -1,6 +1,7 @@
 // Starting a child program on POSIX systems, one way for the command runner, the
-// power-off request and the desktop dialog: posix_spawn, never a shell, and one rule for
-// finding a program on the search path. Only the *_posix.cpp files use it.
+// power-off request and the desktop dialog: vfork and exec, never a shell, and one rule
+// for finding a program on the search path. Every child is ended by the system when this
+// process ends, however it ends. Only the *_posix.cpp files use it.
 #pragma once
 
 #include <optional>
@@ -19,7 +20,10 @@ struct posix_child_request {
     bool own_process_group = false;      // leads its own group, with fresh signal state
 };
 
-// The child's process id (a pid_t), or -1 when it could not be started.
+// The child's process id (a pid_t), or -1 when it could not be started (its program
+// could not be executed, its directory entered or its streams opened). The child gets
+// SIGKILL the moment this process ends, so it never outlives the run that started it;
+// what it starts in turn is not covered (an abort kills the child's process group).
 int start_posix_child(const posix_child_request& request);
 
 // Waits until the child has ended, through interrupted waits; its status as waitpid

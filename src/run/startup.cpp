@@ -9,6 +9,7 @@
 #include "platform/app_log.h"
 #include "platform/environment.h"
 #include "platform/files.h"
+#include "platform/lost_display.h"
 #include "platform/os_version.h"
 #include "platform/separators.h"
 #include "platform/standard_error.h"
@@ -47,9 +48,10 @@ void start_up(int argc, char** argv)
     the_run.start_time = current_utc_time();
     initialise_system(on_close_button);
     // After the library's start-up, which puts in handlers of its own that end the
-    // process at once: Ctrl-C, a service manager's stop and a closed terminal now ask the
-    // run to stop exactly as the close button does.
+    // process at once: Ctrl-C, a service manager's stop, a closed terminal and a display
+    // that goes away now ask the run to stop exactly as the close button does.
     route_stop_requests_to(on_close_button);
+    route_lost_display_to(on_close_button);
 
     if (!operating_system_supported())
         exit_program(text_unsupported_os, exit_code_unsupported_os);
