@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -100,4 +102,39 @@ TEST(WindowsRunner, AbortKillsTheChildWithinASlice)
     EXPECT_EQ(result, run_aborted);
     std::printf("abort answered after %.2f s\n", seconds);
     EXPECT_LT(seconds, 5.0);
+}
+
+// A child that starts a grandchild first thing, before the runner has moved it into a
+// job of its own: a stop ends both.
+TEST(WindowsRunner, AbortEndsAGrandchildStartedAtOnce)
+{
+    fs::path ids = fs::temp_directory_path() / "quorvel-runner-ids.txt";
+    fs::remove(ids);
+    std::atomic<bool> abort_flag{false};
+    HANDLE started[2] = {nullptr, nullptr};
+    // Once both are running, holds them (so their ids stay theirs) and asks for the stop.
+    std::thread stopper([&] {
+        for (int tries = 0; tries < 1000 && started[1] == nullptr; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            unsigned long child = 0, grandchild = 0;
+            std::ifstream(ids) >> child >> grandchild;
+            if (child != 0 && grandchild != 0) {
+                started[0] = OpenProcess(SYNCHRONIZE, FALSE, child);
+                started[1] = OpenProcess(SYNCHRONIZE, FALSE, grandchild);
+            }
+        }
+        abort_flag.store(true);
+    });
+    std::u8string ids_text = ids.u8string();
+    std::string parameters =
+        "--grandchild \"" + std::string(ids_text.begin(), ids_text.end()) + "\" 60000";
+    run_result result = run_program(TEST_CHILD_PROGRAM, parameters, test_dir(), abort_flag);
+    stopper.join();
+    EXPECT_EQ(result, run_aborted);
+    for (HANDLE process : started) {
+        ASSERT_NE(process, nullptr);
+        EXPECT_EQ(WaitForSingleObject(process, 2000), WAIT_OBJECT_0);
+        CloseHandle(process);
+    }
+    fs::remove(ids);
 }

@@ -3,6 +3,9 @@
 //   quorvel_test_child <exit code> [pause in ms] [report file]
 // The report holds the working directory, the command line as the child received it
 // and the value of RSYNC_PASSWORD, one per line, in UTF-8.
+//   quorvel_test_child --grandchild <id file> <pause in ms>
+// first thing starts a copy of itself that pauses as long, writes its own process id and
+// the copy's into the file, and then pauses itself.
 #include <windows.h>
 
 #include <cstdio>
@@ -24,10 +27,38 @@ std::string utf8(const wchar_t* text)
     return out;
 }
 
+// Starts this program again with the given arguments; its process id, or 0.
+DWORD start_copy(const std::wstring& arguments)
+{
+    wchar_t self[MAX_PATH * 4] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+    std::wstring command_line = L"\"" + std::wstring(self) + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(self, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started))
+        return 0;
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    return started.dwProcessId;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--grandchild") {
+        std::string pause = argv[3];
+        DWORD grandchild = start_copy(L"0 " + std::wstring(pause.begin(), pause.end()));
+        if (std::FILE* ids = std::fopen(argv[2], "wb")) {
+            std::fprintf(ids, "%lu %lu\n", static_cast<unsigned long>(GetCurrentProcessId()),
+                         static_cast<unsigned long>(grandchild));
+            std::fclose(ids);
+        }
+        Sleep(std::strtoul(argv[3], nullptr, 0));
+        return 0;
+    }
     unsigned long code = argc > 1 ? std::strtoul(argv[1], nullptr, 0) : 0;
     if (argc > 3) {
         wchar_t directory[MAX_PATH * 4] = {};
