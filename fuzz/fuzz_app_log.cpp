@@ -29,10 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < repeats; ++i)
         message += piece;
 
-    // A message reaches the log through printf-style formatting, cut at 4095 bytes.
+    // A message reaches the log through printf-style formatting, cut at 4095 bytes, or
+    // before a character the limit would split.
     std::string cut = format_cut(max_message_bytes, "%s", message.c_str());
-    const std::string expected = as_c_string(message).substr(0, max_message_bytes);
-    require(cut == expected, "the message is its first 4095 bytes");
+    const std::string whole = as_c_string(message);
+    require(cut == whole.substr(0, whole_character_cut(whole, max_message_bytes)),
+            "the message is its longest start of at most 4095 bytes that splits no character");
 
     std::string stripped = cut;
     while (!stripped.empty() && (stripped.back() == '\n' || stripped.back() == '\r'))

@@ -34,6 +34,27 @@ std::vector<std::string> split_at(const std::string& text, char separator)
     return pieces;
 }
 
+// A line whose word opens with a double quote: the program is what stands between the
+// quotes, blanks included; without the closing quote the line is flagged (the runner
+// never starts such a line) and the program is the rest of it as written.
+void check_quoted_program(const std::string& rest, const command_words& words)
+{
+    const std::size_t close = rest.find('"', 1);
+    require(words.unclosed_quote == (close == std::string::npos),
+            "a quote that never closes is flagged, and only that");
+    if (words.unclosed_quote) {
+        require(words.program == rest && !words.parameters,
+                "an unclosed quote keeps the rest of the line as the program");
+        return;
+    }
+    require(words.program == rest.substr(1, close - 1), "the program stands between the quotes");
+    std::string after = rest.substr(close + 1);
+    if (!after.empty() && after[0] == ' ')
+        after.erase(0, 1);
+    require(words.parameters ? *words.parameters == after && !after.empty() : after.empty(),
+            "the parameters follow the closing quote and one blank");
+}
+
 void check_program_word(const std::string& line)
 {
     std::optional<command_words> words = split_command_line(line);
@@ -41,9 +62,14 @@ void check_program_word(const std::string& line)
     require(words.has_value() == (start != std::string::npos), "only a blank line has no word");
     if (!words)
         return;
-    require(!words->program.empty(), "the program word is never empty");
-    require(words->program.find(' ') == std::string::npos, "the program word holds no blank");
     const std::string rest = line.substr(start);
+    if (rest[0] == '"') {
+        check_quoted_program(rest, *words);
+        return;
+    }
+    require(!words->unclosed_quote, "only a word that opens with a quote leaves one unclosed");
+    require(!words->program.empty(), "an unquoted program word is never empty");
+    require(words->program.find(' ') == std::string::npos, "an unquoted program word holds no blank");
     if (words->parameters) {
         require(!words->parameters->empty(), "present parameters are never empty");
         require(rest == words->program + " " + *words->parameters,

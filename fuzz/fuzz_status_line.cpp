@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "platform/text.h"
 #include "screen/shown_path.h"
 #include "screen/status_line.h"
 
@@ -16,6 +17,25 @@ namespace {
 int width_of(const std::string& text)
 {
     return text_length(font, text.c_str());
+}
+
+// The characters the window draws for a text, read by the library as it draws them.
+std::u32string drawn_characters(const std::string& text)
+{
+    std::u32string characters;
+    const char* at = text.c_str();
+    while (int c = ugetxc(&at))
+        characters += static_cast<char32_t>(c);
+    return characters;
+}
+
+// The characters the program reads in a text.
+std::u32string read_characters(const std::string& text)
+{
+    std::u32string characters;
+    for (std::size_t at = 0; at < text.size();)
+        characters += decode_utf8(text, at);
+    return characters;
 }
 
 // Where the character before byte position at begins.
@@ -49,14 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& entry = layout.entry_text;
     require(entry.size() <= 259, "the entry text fits its buffer");
     require(entry.compare(0, 6, "Entry ") == 0 && entry.back() == ' ', "Entry <label> ");
+    require(drawn_characters(entry) == read_characters(entry),
+            "the window draws the entry text as the characters the program reads");
+    // Malformed parts of the label are shown as what the program reads, U+FFFD.
+    const std::string readable_label = as_read(label);
     const std::string shown_label = entry.substr(6, entry.size() - 7);
-    require(label.compare(0, shown_label.size(), shown_label) == 0, "the label's beginning is shown");
-    // (Malformed text with no character start before the cut leaves nothing to show.)
-    require(shown_label.size() == label.size() || shown_label.empty() ||
-                !continuation_byte(label[shown_label.size()]),
-            "the label is cut on a whole character");
+    require(readable_label.compare(0, shown_label.size(), shown_label) == 0,
+            "the label's beginning is shown");
+    require(shown_label.size() == whole_character_cut(readable_label, 252),
+            "the label is cut at 252 bytes, or before the character the limit splits");
 
-    const std::string shown = shown_path(path);
+    const std::string shown = as_read(shown_path(path));
     const int room = screen_width - (width_of(entry) + width_of("...")) - 26;
     if (layout.tail.empty()) {
         require(!layout.cut, "nothing shown, nothing cut");
@@ -65,12 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string& tail = layout.tail;
+    require(drawn_characters(tail) == read_characters(tail),
+            "the window draws the tail as the characters the program reads");
     require(tail.size() <= shown.size() &&
                 shown.compare(shown.size() - tail.size(), tail.size(), tail) == 0,
             "the tail is the end of the shown path");
-    // A path that itself begins inside a character can only be shown whole.
-    require(tail.size() == shown.size() || !continuation_byte(tail[0]),
-            "a cut tail starts on a whole character");
+    require(!continuation_byte(tail[0]), "the tail starts on a whole character");
     require(layout.cut == (tail.size() < shown.size()), "cut exactly when part is left out");
     const int tail_width = width_of(tail);
     require(tail_width < room, "the tail fits the room");

@@ -30,6 +30,19 @@ std::string as_c_string(const std::string& bytes);
 // True for the second to last bytes of a UTF-8 sequence.
 bool continuation_byte(char c);
 
+// The length of the well-formed UTF-8 character at text[at] (the byte ranges of the
+// Unicode standard: no overlong form, no surrogate, nothing past U+10FFFF); 0 when the
+// bytes there are malformed or the text ends inside the character.
+std::size_t well_formed_length(const std::string& text, std::size_t at);
+
+// Where a cut of the text at max_bytes falls when it must not split a well-formed
+// character: max_bytes, or the start of the character the limit falls inside. Malformed
+// bytes are no character and may be cut anywhere.
+std::size_t whole_character_cut(const std::string& text, std::size_t max_bytes);
+
+// The text as the program reads it: each malformed part one U+FFFD (via UTF-16).
+std::string as_read(const std::string& text);
+
 // A time as the system clock gives it: every field within its range.
 utc_time consume_utc_time(FuzzedDataProvider& input);
 

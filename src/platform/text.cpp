@@ -22,18 +22,35 @@ bool utf8_continuation_byte(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+namespace {
+
+constexpr char32_t replacement_character = 0xFFFD;
+
+// The length of the well-formed character at text[at]; 0 for malformed bytes, which
+// decode_utf8 reads as U+FFFD just like a well-formed U+FFFD.
+std::size_t character_length(const std::string& text, std::size_t at)
+{
+    std::size_t end = at;
+    const bool well_formed = decode_utf8(text, end) != replacement_character ||
+                             text.compare(at, end - at, "\xEF\xBF\xBD") == 0;
+    return well_formed ? end - at : 0;
+}
+
+}  // namespace
+
 std::string cut_on_character(const std::string& text, std::size_t max_bytes)
 {
     if (text.size() <= max_bytes)
         return text;
-    // A sequence has at most three continuation bytes; a longer run is malformed text,
-    // which is cut where the limit falls rather than shortened further.
-    std::size_t end = max_bytes;
-    while (end > 0 && max_bytes - end < 3 && utf8_continuation_byte(text[end]))
-        --end;
-    if (utf8_continuation_byte(text[end]))
-        end = max_bytes;
-    return text.substr(0, end);
+    // Only a well-formed sequence is a character a cut could split: it starts at most
+    // three bytes before the limit, on the nearest byte that is no continuation byte.
+    // The bytes of a malformed sequence are cut where the limit falls.
+    std::size_t start = max_bytes;
+    while (start > 0 && max_bytes - start < 3 && utf8_continuation_byte(text[start]))
+        --start;
+    if (start == max_bytes || utf8_continuation_byte(text[start]))
+        return text.substr(0, max_bytes);
+    return text.substr(0, start + character_length(text, start) > max_bytes ? start : max_bytes);
 }
 
 std::string shorten_with_dots(const std::string& text, std::size_t max_characters)
@@ -101,8 +118,6 @@ std::string ascii_lowercase(std::string text)
 
 namespace {
 
-constexpr char32_t replacement_character = 0xFFFD;
-
 void append_utf8(std::string& out, char32_t c)
 {
     if (c < 0x80) {
@@ -166,6 +181,15 @@ char32_t decode_utf8(const std::string& text, std::size_t& i)
         ++i;
     }
     return value;
+}
+
+std::string well_formed_utf8(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();)
+        append_utf8(out, decode_utf8(text, i));
+    return out;
 }
 
 std::optional<std::u16string> utf8_to_wide(const std::string& text)

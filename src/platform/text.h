@@ -22,7 +22,8 @@ std::string vformat_cut(std::size_t max_bytes, const char* format, va_list args)
 bool utf8_continuation_byte(char c);
 
 // The longest start of the text of at most max_bytes bytes that does not end inside a
-// UTF-8 sequence. Malformed input is never backed over by more than a sequence's length.
+// well-formed UTF-8 character. Malformed bytes are no character: they are cut where the
+// limit falls, so a cut never backs over more than three bytes.
 std::string cut_on_character(const std::string& text, std::size_t max_bytes);
 
 // The text whole when it has at most max_characters UTF-8 characters; otherwise its first
@@ -43,6 +44,10 @@ std::string ascii_lowercase(std::string text);
 // Decodes the UTF-8 character at text[i] and moves i past it. A malformed sequence
 // gives U+FFFD, and i moves past its longest well-begun part (at least one byte).
 char32_t decode_utf8(const std::string& text, std::size_t& i);
+
+// The text with each malformed part read by decode_utf8 replaced by U+FFFD, so that any
+// UTF-8 reader takes it as the same characters.
+std::string well_formed_utf8(const std::string& text);
 
 // UTF-16 form of a UTF-8 text. An empty input gives no value, never an empty string;
 // malformed sequences become U+FFFD.

@@ -41,9 +41,26 @@ TEST(CutOnCharacter, BacksOverAtMostOneSequence)
         {"\xF0\x9F\x98\x80z", 4, "\xF0\x9F\x98\x80"},
         // A run of continuation bytes longer than any sequence is cut where the limit is.
         {"a\x80\x80\x80\x80\x80", 5, "a\x80\x80\x80\x80"},
+        // Malformed bytes are no character: "é" and a stray byte stay before the cut,
+        // and so do a truncated or an overlong sequence.
+        {"a\xC3\xA9\x80\x80\x80", 5, "a\xC3\xA9\x80\x80"},
+        {"a\xE6\x97z", 2, "a\xE6"},
+        {"a\xC0\x80z", 2, "a\xC0"},
+        {"a\xED\xA0\x80z", 3, "a\xED\xA0"},
+        // A well-formed U+FFFD is a character like any other.
+        {"a\xEF\xBF\xBDz", 3, "a"},
     };
     for (auto& c : cases)
         EXPECT_EQ(cut_on_character(c.text, c.max_bytes), c.expected) << c.text << " " << c.max_bytes;
+}
+
+TEST(WellFormedUtf8, EachMalformedPartBecomesOneReplacementCharacter)
+{
+    EXPECT_EQ(well_formed_utf8(""), "");
+    EXPECT_EQ(well_formed_utf8("docs \xC3\xA9\xF0\x9F\x98\x80"), "docs \xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(well_formed_utf8("a\x95\x95" "b"), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+    EXPECT_EQ(well_formed_utf8("a\xE6\x97"), "a\xEF\xBF\xBD");
+    EXPECT_EQ(well_formed_utf8("a\xC0\x80" "b"), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
 }
 
 TEST(ShortenWithDots, KeepsTheFirstCharactersAndMarksTheCut)

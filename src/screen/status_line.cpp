@@ -120,10 +120,14 @@ entry_line_layout lay_out_entry_line(int screen_width, const std::string& path,
 {
     static const std::string prefix = "Entry ";
     static const std::string suffix = " ";
+    // Both texts are laid out and drawn in their well-formed form: the library's reader
+    // takes malformed bytes its own way (an overlong zero even ends the text), so only
+    // well-formed text draws as the characters that are measured and cut here.
     entry_line_layout layout;
-    layout.entry_text =
-        prefix + cut_on_character(label, entry_text_max_bytes - prefix.size() - suffix.size()) +
-        suffix;
+    layout.entry_text = prefix +
+                        cut_on_character(well_formed_utf8(label),
+                                         entry_text_max_bytes - prefix.size() - suffix.size()) +
+                        suffix;
 
     const int entry_width = text_length(font, layout.entry_text.c_str());
     const int dots_width = text_length(font, "...");
@@ -133,7 +137,7 @@ entry_line_layout lay_out_entry_line(int screen_width, const std::string& path,
 
     // Tails only get narrower as they start further in, so the first tail from the front
     // that fits is the longest one that fits: grow it from the end, a character at a time.
-    const std::string shown = shown_path(path);
+    const std::string shown = well_formed_utf8(shown_path(path));
     std::size_t start = shown.size();
     int width = 0;
     while (start > 0) {

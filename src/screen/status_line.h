@@ -64,7 +64,8 @@ struct entry_line_layout {
 };
 
 // Measures the entry text and the shown path's tails in the library's font and places
-// them; the tail starts on a whole UTF-8 character and ends at screen_width - 13.
+// them; the tail starts on a whole UTF-8 character and ends at screen_width - 13. Label
+// and path are shown with each malformed part of their UTF-8 as U+FFFD.
 entry_line_layout lay_out_entry_line(int screen_width, const std::string& path,
                                      const std::string& label);
 

@@ -1,4 +1,5 @@
 // Tests of the outcome table, the box looks and the placing of the entry line.
+#include "platform/text.h"
 #include "screen/shown_path.h"
 #include "screen/status_line.h"
 
@@ -167,6 +168,19 @@ TEST(EntryLine, NothingOnTheRightWithoutPathOrRoom)
     EXPECT_TRUE(lay_out_entry_line(600, "", "docs").tail.empty());
     // A label as wide as the whole box leaves no room at all.
     EXPECT_TRUE(lay_out_entry_line(600, "/data/", repeated("w", 300)).tail.empty());
+}
+
+TEST(EntryLine, MalformedTextIsShownAsReplacementCharacters)
+{
+    // The library would end the text at the overlong zero and draw the stray byte as a
+    // control character: both are shown as U+FFFD, and all that follows is shown too.
+    const std::string path = "/srv/d\xC0\x80" "ata\x95";
+    entry_line_layout layout = lay_out_entry_line(600, path, "ab\xC0\x80" "cd");
+    EXPECT_EQ(layout.entry_text, "Entry ab\xEF\xBF\xBD\xEF\xBF\xBD" "cd ");
+    EXPECT_EQ(text_length(font, layout.entry_text.c_str()), 8 * 13);  // every character drawn
+    // The path likewise, in the platform's form of it.
+    EXPECT_EQ(layout.tail, well_formed_utf8(shown_path(path)));
+    EXPECT_EQ(well_formed_utf8(layout.tail), layout.tail);
 }
 
 TEST(EntryLine, OverlongLabelIsCutOnAWholeCharacterWithinTheTextBuffer)
