@@ -6,7 +6,6 @@
 #include "platform/app_log.h"
 #include "platform/power.h"
 #include "run/exit.h"
-#include "run/exit_codes.h"
 #include "run/run_state.h"
 #include "screen/screen.h"
 
@@ -47,11 +46,11 @@ void run_shutdown_countdown()
         release_screen();
         rest(countdown_tick_ms);
         if (escape_pressed() || abort_was_requested())
-            exit_program(text_shutdown_canceled, exit_code_shutdown_canceled);
+            end_run(exit_reason::shutdown_canceled);
     }
     if (initiate_shutdown(shutdown_message, shutdown_notice_seconds)) {
         log_line("Shutdown initiated successfully.");
         exit_normally();
     }
-    exit_with_error("%s", text_shutdown_failed);
+    end_run(exit_reason::shutdown_failed);
 }

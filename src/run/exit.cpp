@@ -14,7 +14,7 @@
 #include "product.h"
 #include "run/run_state.h"
 
-void exit_program(const std::string& message, int status)
+void exit_program(const std::string& message, exit_code status)
 {
     // The window closes before any box appears; harmless when it was never opened.
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
@@ -23,29 +23,25 @@ void exit_program(const std::string& message, int status)
         write_standard_error(message + "\n");
         if (!the_run.silent_mode)
             show_message_box(message, product_name,
-                             status > 0 ? box_style_error : box_style_information);
+                             exit_status(status) > 0 ? box_style_error : box_style_information);
         log_line("Exit message: %s", message.c_str());
     }
-    log_line("Application exit with errorcode %d", status);
+    log_line("Application exit with errorcode %d", exit_status(status));
     allegro_exit();
     // The library's shut-down puts back the handlers it found; a late stop request must
     // not change the exit code now.
     route_stop_requests_to(on_close_button);
-    std::exit(status);
+    std::exit(exit_status(status));
 }
 
-void exit_with_error(const char* format, ...)
+void end_run(exit_reason reason, const std::string& detail)
 {
-    va_list args;
-    va_start(args, format);
-    std::string message = vformat_cut(max_message_bytes, format, args);
-    va_end(args);
-    exit_program(message, 1);
+    exit_program(exit_reason_text(reason, detail), exit_reason_entry_of(reason).code);
 }
 
 void exit_normally()
 {
-    exit_program(std::string(), 0);
+    exit_program(std::string(), exit_code::normal);
 }
 
 int ask_question(unsigned style, const char* format, ...)

@@ -4,16 +4,18 @@
 #include <string>
 
 #include "platform/format_check.h"
+#include "run/exit_codes.h"
 
 // Closes the window, prints a non-empty message on standard error, shows it in a box
 // unless the run is silent (error icon for a status above 0), logs "Exit message: %s"
 // and "Application exit with errorcode %d", shuts the library down and ends the process.
-[[noreturn]] void exit_program(const std::string& message, int status);
+[[noreturn]] void exit_program(const std::string& message, exit_code status);
 
-// exit_program with the formatted text (cut at 4095 bytes) and status 1.
-[[noreturn]] void exit_with_error(const char* format, ...) QUORVEL_PRINTF_FORMAT(1, 2);
+// exit_program with the reason's text (its detail in place) and code, as exit_reasons
+// pairs them.
+[[noreturn]] void end_run(exit_reason reason, const std::string& detail = std::string());
 
-// exit_program with no message and status 0.
+// exit_program with no message and code 0.
 [[noreturn]] void exit_normally();
 
 // Shows the formatted question (cut at 4095 bytes) with the given box style and returns

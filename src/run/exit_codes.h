@@ -1,31 +1,98 @@
-// The process exit codes and the fixed texts that end a run, in one table.
+// The process exit codes, and why a run ends: each reason's code and text together, in
+// one table that the places ending a run name.
 #pragma once
 
-// Exit codes of the process.
-constexpr int exit_code_normal = 0;             // run finished, or shutdown requested
-constexpr int exit_code_fatal = 1;              // any fatal error (its text says which)
-constexpr int exit_code_user_abort = 2;         // window closed, or a failed command not continued
-constexpr int exit_code_shutdown_canceled = 3;  // the shutdown countdown was cancelled
-constexpr int exit_code_unsupported_os = 10;    // the operating system is too old
-constexpr int exit_code_no_privileges = 11;     // backup, restore or shutdown rights not granted
+#include <cstddef>
+#include <string>
 
-// Texts of the run's ends; shown, logged and printed exactly as they stand.
-constexpr const char* text_unsupported_os = "This application needs at least Windows 2000.";
-constexpr const char* text_no_privileges = "Can't elevate privileges!";
-constexpr const char* text_no_current_dir = "Can't read the current directory!";
-constexpr const char* text_no_log_dir = "Can't create log directory!\nTried: %s";
-constexpr const char* text_no_log_file = "Cannot write to log file!\nTried: %s";
-constexpr const char* text_rsync_missing = "Cruicial file is missing! Please, reinstall!";
-constexpr const char* text_no_temp_dir = "Temporary directory does not exists!";
-constexpr const char* text_no_user_name = "Can't get current user name!";
-constexpr const char* text_home_busy =
-    "Another Quorvel run is already working in this home directory!\n"
-    "This run ends without starting anything.\nHome: %s";
-constexpr const char* text_no_home_lock = "Can't lock the home directory!\nTried: %s";
-constexpr const char* text_no_config_dir = "Can't open user config directory!\nTried: %s";
-constexpr const char* text_no_config_file = "Neviem najst konfiguracny subor!";
-constexpr const char* text_no_gfx_mode = "Can't open GFX mode!";
-constexpr const char* text_broken_datafile = "Broken datafile!";
-constexpr const char* text_user_abort = "User abort.";
-constexpr const char* text_shutdown_canceled = "Shutdown canceled by user.";
-constexpr const char* text_shutdown_failed = "Failed to initiate shutdown!";
+// Exit codes of the process.
+enum class exit_code : int {
+    normal = 0,             // run finished, or shutdown requested; a help or version answer
+    fatal = 1,              // any fatal error (its text says which), or arguments not understood
+    user_abort = 2,         // window closed, or a failed command not continued
+    shutdown_canceled = 3,  // the shutdown countdown was cancelled
+    unsupported_os = 10,    // the operating system is too old (Windows only)
+    no_privileges = 11,     // backup, restore or shutdown rights not granted
+};
+
+// Every exit code, in increasing order.
+constexpr exit_code all_exit_codes[] = {
+    exit_code::normal,         exit_code::fatal,          exit_code::user_abort,
+    exit_code::shutdown_canceled, exit_code::unsupported_os, exit_code::no_privileges,
+};
+
+constexpr int exit_status(exit_code code)
+{
+    return static_cast<int>(code);
+}
+
+// Why a run ends early or with a message.
+enum class exit_reason {
+    unsupported_os,
+    no_privileges,
+    no_current_dir,
+    no_log_dir,
+    no_log_file,
+    home_busy,
+    no_home_lock,
+    rsync_missing,
+    no_temp_dir,
+    no_user_name,
+    no_config_dir,
+    no_config_file,
+    no_gfx_mode,
+    broken_datafile,
+    user_abort,
+    shutdown_canceled,
+    shutdown_failed,
+};
+
+struct exit_reason_entry {
+    exit_reason reason;
+    exit_code code;
+    // Shown, logged and printed exactly as it stands; "%s" marks where the reason's detail
+    // (a path) goes.
+    const char* text;
+};
+
+// In the order of exit_reason.
+constexpr exit_reason_entry exit_reasons[] = {
+    {exit_reason::unsupported_os, exit_code::unsupported_os,
+     "This application needs at least Windows 2000."},
+    {exit_reason::no_privileges, exit_code::no_privileges, "Can't elevate privileges!"},
+    {exit_reason::no_current_dir, exit_code::fatal, "Can't read the current directory!"},
+    {exit_reason::no_log_dir, exit_code::fatal, "Can't create log directory!\nTried: %s"},
+    {exit_reason::no_log_file, exit_code::fatal, "Cannot write to log file!\nTried: %s"},
+    {exit_reason::home_busy, exit_code::fatal,
+     "Another Quorvel run is already working in this home directory!\n"
+     "This run ends without starting anything.\nHome: %s"},
+    {exit_reason::no_home_lock, exit_code::fatal, "Can't lock the home directory!\nTried: %s"},
+    {exit_reason::rsync_missing, exit_code::fatal, "Cruicial file is missing! Please, reinstall!"},
+    {exit_reason::no_temp_dir, exit_code::fatal, "Temporary directory does not exists!"},
+    {exit_reason::no_user_name, exit_code::fatal, "Can't get current user name!"},
+    {exit_reason::no_config_dir, exit_code::fatal, "Can't open user config directory!\nTried: %s"},
+    {exit_reason::no_config_file, exit_code::fatal, "Neviem najst konfiguracny subor!"},
+    {exit_reason::no_gfx_mode, exit_code::fatal, "Can't open GFX mode!"},
+    {exit_reason::broken_datafile, exit_code::fatal, "Broken datafile!"},
+    {exit_reason::user_abort, exit_code::user_abort, "User abort."},
+    {exit_reason::shutdown_canceled, exit_code::shutdown_canceled, "Shutdown canceled by user."},
+    {exit_reason::shutdown_failed, exit_code::fatal, "Failed to initiate shutdown!"},
+};
+
+constexpr bool exit_reasons_in_order()
+{
+    for (std::size_t i = 0; i < std::size(exit_reasons); ++i)
+        if (static_cast<std::size_t>(exit_reasons[i].reason) != i)
+            return false;
+    return true;
+}
+static_assert(exit_reasons_in_order(), "exit_reasons is indexed by exit_reason");
+
+constexpr const exit_reason_entry& exit_reason_entry_of(exit_reason reason)
+{
+    return exit_reasons[static_cast<std::size_t>(reason)];
+}
+
+// The reason's text with the detail in place of its "%s" (a text without one ignores the
+// detail), cut at 4095 bytes on a whole character.
+std::string exit_reason_text(exit_reason reason, const std::string& detail);

@@ -7,7 +7,6 @@
 #include "platform/text.h"
 #include "run/config.h"
 #include "run/exit.h"
-#include "run/exit_codes.h"
 #include "run/run_state.h"
 
 namespace {
@@ -33,7 +32,7 @@ void run_hook_commands(const std::string& section)
             continue;
         // Once the run is asked to stop, no further command starts.
         if (abort_was_requested())
-            exit_program(text_user_abort, exit_code_user_abort);
+            end_run(exit_reason::user_abort);
         // A command longer than the longest command line is refused by the runner, not
         // cut into another command.
         run_result result = run_command_line(command, abort_requested);
@@ -43,11 +42,11 @@ void run_hook_commands(const std::string& section)
             continue;
         log_line("Errorcode: %d", result_number(result));
         if (abort_was_requested())
-            exit_program(text_user_abort, exit_code_user_abort);
+            end_run(exit_reason::user_abort);
         bool go_on = ask_question(box_style_yes_no_exclamation, "%s",
                                   failed_command_question(command).c_str()) == box_answer_yes;
         log_line("Answer: %s", go_on ? "Yes" : "No");
         if (!go_on)
-            exit_program(text_user_abort, exit_code_user_abort);
+            end_run(exit_reason::user_abort);
     }
 }

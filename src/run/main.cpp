@@ -1,53 +1,28 @@
-// The run driver: one backup run from start-up to exit, in a fixed order that never
-// goes back to an earlier phase.
+// The program's entry: the arguments decide the mode, and the mode's driver takes over.
 #include <allegro.h>
 
-#include "run/countdown.h"
-#include "run/directory_jobs.h"
-#include "run/exit.h"
-#include "run/exit_codes.h"
-#include "run/hook_commands.h"
-#include "run/outcome_report.h"
-#include "run/run_state.h"
-#include "run/startup.h"
-#include "run/window_phases.h"
+#include <string>
+#include <vector>
+
+#include "platform/command_line_style.h"
+#include "run/answers.h"
+#include "run/backup_run.h"
+#include "run/mode.h"
 
 int main(int argc, char** argv)
 {
-    start_up(argc, argv);
-
-    // A stop asked for during start-up ends the run before any window opens.
-    if (abort_requested.load(std::memory_order_relaxed))
-        exit_program(text_user_abort, exit_code_user_abort);
-
-    // Window and header.
-    open_window();
-
-    // Pre-run commands.
-    run_hook_commands("prerun");
-
-    // Shutdown notice.
-    show_shutdown_notice();
-
-    // Directory jobs.
-    run_directory_jobs();
-    // Their outcome on standard error and for the post-run commands, also when the run
-    // is about to end with "User abort.".
-    report_directory_outcomes();
-
-    // Abort test: a window closed before the directory jobs ended stops the run here.
-    if (abort_requested.load(std::memory_order_relaxed))
-        exit_program(text_user_abort, exit_code_user_abort);
-
-    // Post-run commands.
-    run_hook_commands("postrun");
-
-    // Summary.
-    draw_summary();
-
-    // Shutdown countdown, or the final wait.
-    if (the_run.shutdown_when_finished)
-        run_shutdown_countdown();
-    final_wait();
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const start_request request =
+        decide_mode(arguments, {.slash_words_are_options = slash_words_are_options()});
+    switch (request.chosen) {
+    case mode::backup:
+        run_backup(request.flags);
+    case mode::help:
+    case mode::version:
+    case mode::wrong_usage:
+        // Nothing is started: no window, no log, no dialog.
+        return give_answer(answer_for(request));
+    }
+    return exit_status(exit_code::fatal);
 }
 END_OF_MAIN()

@@ -7,7 +7,6 @@
 #include "platform/pause.h"
 #include "platform/separators.h"
 #include "run/exit.h"
-#include "run/exit_codes.h"
 #include "run/run_state.h"
 
 namespace {
@@ -49,9 +48,9 @@ void hold_home_for_this_run()
     case home_lock_result::taken:
         break;
     case home_lock_result::held_elsewhere:
-        exit_with_error(text_home_busy, the_run.home_dir.c_str());
+        end_run(exit_reason::home_busy, the_run.home_dir);
     case home_lock_result::failed:
-        exit_with_error(text_no_home_lock, lock_file.c_str());
+        end_run(exit_reason::no_home_lock, lock_file);
     }
 
     // The start time names the run's backup folders: a run that began in the same second
@@ -64,5 +63,5 @@ void hold_home_for_this_run()
     }
     the_run.start_time = now;
     if (!write_home_lock_note(format_start_note(now)))
-        exit_with_error(text_no_home_lock, lock_file.c_str());
+        end_run(exit_reason::no_home_lock, lock_file);
 }

@@ -3,8 +3,6 @@
 
 #include <allegro.h>
 
-#include <vector>
-
 #include "exec/rsync_path.h"
 #include "platform/app_log.h"
 #include "platform/environment.h"
@@ -14,36 +12,19 @@
 #include "platform/separators.h"
 #include "platform/standard_error.h"
 #include "platform/stop_requests.h"
-#include "platform/text.h"
 #include "run/config.h"
 #include "run/exit.h"
-#include "run/exit_codes.h"
 #include "run/privileges.h"
 #include "run/run_start.h"
 #include "run/run_state.h"
 #include "screen/screen.h"
 
-run_flags read_flags(const std::vector<std::string>& arguments)
-{
-    run_flags flags;
-    for (const std::string& argument : arguments) {
-        if (equals_ignoring_ascii_case(argument, "--shutdown") ||
-            equals_ignoring_ascii_case(argument, "/shutdown"))
-            flags.shutdown_when_finished = true;
-        if (equals_ignoring_ascii_case(argument, "--silent") ||
-            equals_ignoring_ascii_case(argument, "/silent"))
-            flags.silent_mode = true;
-    }
-    return flags;
-}
-
-void start_up(int argc, char** argv)
+void start_up(const run_flags& flags)
 {
     // Nothing the run opens may take the place of a standard stream it was started without.
     keep_standard_streams_open();
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     // Silent before anything can fail: a run nobody watches never waits for a click.
-    the_run.silent_mode = read_flags(arguments).silent_mode;
+    the_run.silent_mode = flags.silent_mode;
 
     the_run.start_time = current_utc_time();
     initialise_system(on_close_button);
@@ -54,49 +35,47 @@ void start_up(int argc, char** argv)
     route_lost_display_to(on_close_button);
 
     if (!operating_system_supported())
-        exit_program(text_unsupported_os, exit_code_unsupported_os);
+        end_run(exit_reason::unsupported_os);
 
     if (!enable_privileges("SeBackupPrivilege,SeShutdownPrivilege,SeRestorePrivilege"))
-        exit_program(text_no_privileges, exit_code_no_privileges);
+        end_run(exit_reason::no_privileges);
 
-    run_flags flags = read_flags(arguments);
     the_run.shutdown_when_finished = flags.shutdown_when_finished;
-    the_run.silent_mode = flags.silent_mode;
 
     std::optional<std::string> home = get_current_dir_utf8();
     if (!home)
-        exit_with_error("%s", text_no_current_dir);
+        end_run(exit_reason::no_current_dir);
     the_run.home_dir = *home;
 
     the_run.log_dir = with_fixed_separators(the_run.home_dir + "/log");
     if (ensure_directory(the_run.log_dir, true) != directory_ok)
-        exit_with_error(text_no_log_dir, the_run.log_dir.c_str());
+        end_run(exit_reason::no_log_dir, the_run.log_dir);
 
     the_run.bin_dir = with_fixed_separators(the_run.home_dir + "/bin/");
 
     the_run.app_log_file = with_fixed_separators(the_run.log_dir + "/quorvel.log");
     if (!open_app_log(the_run.app_log_file, true))
-        exit_with_error(text_no_log_file, the_run.app_log_file.c_str());
+        end_run(exit_reason::no_log_file, the_run.app_log_file);
     hold_home_for_this_run();
 
     if (file_missing(the_run.bin_dir, rsync_program_name()))
-        exit_with_error("%s", text_rsync_missing);
+        end_run(exit_reason::rsync_missing);
 
     std::string temp = temporary_directory();
     if (check_directory(temp.c_str()) != directory_ok)
-        exit_with_error("%s", text_no_temp_dir);
+        end_run(exit_reason::no_temp_dir);
 
     std::optional<std::string> user = current_user_name();
     if (!user)
-        exit_with_error("%s", text_no_user_name);
+        end_run(exit_reason::no_user_name);
 
     the_run.config_dir = with_fixed_separators(the_run.home_dir + "/config/" + *user);
     if (ensure_directory(the_run.config_dir, true, directory_access::owner_only) != directory_ok)
-        exit_with_error(text_no_config_dir, the_run.config_dir.c_str());
+        end_run(exit_reason::no_config_dir, the_run.config_dir);
 
     std::string config_file = the_run.config_dir + "/config.txt";
     if (!plain_file_exists(config_file))
-        exit_with_error("%s", text_no_config_file);
+        end_run(exit_reason::no_config_file);
     the_run.config_file = with_fixed_separators(config_file);
     log_line("Found configfile: %s", the_run.config_file.c_str());
     load_configuration(the_run.config_file);

@@ -4,7 +4,6 @@
 
 #include "product.h"
 #include "run/exit.h"
-#include "run/exit_codes.h"
 #include "screen/screen.h"
 
 namespace {
@@ -38,25 +37,25 @@ int open_screen(int width, int height)
     // can ever be set, and the library cannot even locate the executable that holds the
     // logo: say what is really missing.
     if (system_driver == nullptr || system_driver->id == SYSTEM_NONE)
-        exit_with_error("%s", text_no_gfx_mode);
+        end_run(exit_reason::no_gfx_mode);
 
     int depth = desktop_color_depth();
     if (depth == 0)
         depth = 32;  // the library cannot tell
     if (depth <= 15)
-        exit_with_error("%s", text_no_gfx_mode);
+        end_run(exit_reason::no_gfx_mode);
     set_color_depth(depth);
 
     // Checked before any window exists, so a damaged binary never flashes one up.
     BITMAP* logo = load_bmp("#logo", nullptr);
     if (logo == nullptr)
-        exit_with_error("%s", text_broken_datafile);
+        end_run(exit_reason::broken_datafile);
 
     set_window_title(product_name);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, width, height, 0, 0) != 0 &&
         set_gfx_mode(GFX_SAFE, width, height, 0, 0) != 0) {
         destroy_bitmap(logo);
-        exit_with_error("%s", text_no_gfx_mode);
+        end_run(exit_reason::no_gfx_mode);
     }
     set_display_switch_mode(SWITCH_BACKGROUND);
 
@@ -67,7 +66,7 @@ int open_screen(int width, int height)
     destroy_bitmap(logo);
     logo = load_bmp("#logo", nullptr);
     if (logo == nullptr)
-        exit_with_error("%s", text_broken_datafile);
+        end_run(exit_reason::broken_datafile);
 
     acquire_screen();
     paint_header(logo);

@@ -186,7 +186,9 @@ int start_quorvel(const std::string& home, const run_options& options, int* stde
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(
+        &actions, 1, options.output_file.empty() ? "/dev/null" : options.output_file.c_str(),
+        O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (options.standard_error == error_stream::closed)
         posix_spawn_file_actions_addclose(&actions, 2);
     else

@@ -68,6 +68,7 @@ struct run_options {
     int timeout_seconds = 120;
     std::string binary;                         // program to run; empty: the built quorvel
     error_stream standard_error = error_stream::captured;
+    std::string output_file;                    // standard output goes here; empty: nowhere
 };
 
 // Runs the built program with the home directory as its working directory and waits

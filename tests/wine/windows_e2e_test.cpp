@@ -341,3 +341,41 @@ TEST(WindowsBadInput, DrivelessAndMissingPathsStartNoRsyncAndAMissingCommandEnds
     log = windows_log_messages(f.home);
     EXPECT_EQ(log[log.size() - 2], "Exit message: User abort.");
 }
+
+TEST(WindowsArguments, HelpVersionAndUnknownOptionsStartNothing)
+{
+    struct {
+        std::vector<std::string> arguments;
+        int code;
+        std::string output_start;  // of standard output
+        std::string error_start;   // of standard error
+    } cases[] = {
+        {{"/?"}, 0, "Usage: quorvel [--silent] [--shutdown]\n", ""},
+        {{"--HELP", "--shutdown"}, 0, "Usage: quorvel [--silent] [--shutdown]\n", ""},
+        {{"--version"}, 0, std::string("Quorvel ") + QUORVEL_RELEASE_VERSION + "\n", ""},
+        {{"/bogus"}, 1, "", "quorvel: unknown option /bogus\n\nUsage: quorvel"},
+        {{"--silent", "-n"}, 1, "", "quorvel: unknown option -n\n\nUsage: quorvel"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        temp_dir root;
+        std::string home = root.path + "/home";
+        lay_out_windows_home(home, {});
+        run_options options = windows_run(c.arguments, shared_display().name);
+        options.output_file = root.path + "/output.txt";
+        run_result r = run_quorvel(home, options);
+        std::string output = read_text_file(options.output_file);
+        EXPECT_EQ(r.exit_code, c.code) << r.error_output;
+        EXPECT_EQ(output.rfind(c.output_start, 0), 0u) << output;
+        if (c.output_start.find("Quorvel ") == 0) {
+            EXPECT_EQ(output, c.output_start);
+        }
+        if (c.error_start.empty()) {
+            EXPECT_EQ(r.error_output, "");
+        } else {
+            EXPECT_EQ(r.error_output.rfind(c.error_start, 0), 0u) << r.error_output;
+        }
+        // Nothing of a run: no log folder.
+        EXPECT_FALSE(path_exists(home + "/log"));
+    }
+}

@@ -1,0 +1,61 @@
+// Standard output on Windows: a window program started from a console has none of its
+// own, so it takes the console of the program that started it.
+#include "platform/standard_output.h"
+
+#include <windows.h>
+
+namespace {
+
+bool has_handle(DWORD which)
+{
+    HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+void use_parent_console()
+{
+    const DWORD streams[] = {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE given[2] = {};
+    bool all_given = true;
+    for (int i = 0; i < 2; ++i) {
+        if (has_handle(streams[i]))
+            given[i] = GetStdHandle(streams[i]);
+        else
+            all_given = false;
+    }
+    // Streams the starter gave (a file, a pipe, its console) are where it wants the text.
+    if (all_given || !AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    for (int i = 0; i < 2; ++i) {
+        if (given[i] != nullptr) {
+            SetStdHandle(streams[i], given[i]);
+            continue;
+        }
+        if (has_handle(streams[i]))
+            continue;
+        HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     0, nullptr);
+        if (console != INVALID_HANDLE_VALUE)
+            SetStdHandle(streams[i], console);
+    }
+}
+
+bool write_standard_output(const std::string& text)
+{
+    if (!has_handle(STD_OUTPUT_HANDLE))
+        return false;
+    HANDLE target = GetStdHandle(STD_OUTPUT_HANDLE);
+    std::size_t written = 0;
+    while (written < text.size()) {
+        DWORD n = 0;
+        if (!WriteFile(target, text.data() + written, static_cast<DWORD>(text.size() - written),
+                       &n, nullptr) ||
+            n == 0)
+            return false;
+        written += n;
+    }
+    return true;
+}

@@ -1,0 +1,52 @@
+// The answers of the starts that run nothing.
+#include "run/answers.h"
+
+#include "platform/standard_error.h"
+#include "platform/standard_output.h"
+#include "product.h"
+#include "release.h"
+
+std::string usage_text()
+{
+    return "Usage: quorvel [--silent] [--shutdown]\n"
+           "       quorvel --help | --version\n"
+           "\n"
+           "Backs up the directories configured in config/<user>/config.txt below the\n"
+           "current directory to an rsync daemon, showing the run in a small window.\n"
+           "\n"
+           "  --silent         run unattended: no dialog, no wait for a key\n"
+           "  --shutdown       after the run, count down two minutes and power off\n"
+           "  --help, -h, /?   show this help\n"
+           "  --version        show the version\n"
+           "\n"
+           "Options may be written with \"/\" for \"--\" (/silent) and in any letter case.\n"
+           "Other arguments are ignored.\n";
+}
+
+std::string version_line()
+{
+    return std::string(product_name) + " " + release_version + "\n";
+}
+
+mode_answer answer_for(const start_request& request)
+{
+    switch (request.chosen) {
+    case mode::help:
+        return {usage_text(), answer_stream::standard_output, exit_code::normal};
+    case mode::version:
+        return {version_line(), answer_stream::standard_output, exit_code::normal};
+    default:
+        return {"quorvel: " + request.mistake + "\n\n" + usage_text(), answer_stream::standard_error,
+                exit_code::fatal};
+    }
+}
+
+int give_answer(const mode_answer& answer)
+{
+    use_parent_console();
+    if (answer.stream == answer_stream::standard_output)
+        write_standard_output(answer.text);
+    else
+        write_standard_error(answer.text);
+    return exit_status(answer.code);
+}

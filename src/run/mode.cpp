@@ -1,0 +1,107 @@
+// The mode decision: the program's options, and the rules that read them.
+#include "run/mode.h"
+
+#include <array>
+
+#include "platform/text.h"
+#include "run/outcome_report.h"
+
+namespace {
+
+// An option the program knows: "--word" or "/word", or one of its other spellings.
+struct known_option {
+    const char* word;
+    std::array<const char*, 2> other_spellings{};  // null: none
+    mode chooses = mode::backup;                   // backup: it chooses no mode
+    bool run_flags::*flag = nullptr;               // the flag it sets, or null
+};
+
+// A new mode is one row here (and its driver called from main); a flag of a mode, one row
+// and its member of run_flags.
+constexpr known_option known_options[] = {
+    {"help", {"-h", "/?"}, mode::help},
+    {"version", {}, mode::version},
+    {"shutdown", {}, mode::backup, &run_flags::shutdown_when_finished},
+    {"silent", {}, mode::backup, &run_flags::silent_mode},
+};
+
+// True when the argument is the word after "--" or "/", in any letter case.
+bool names_word(const std::string& argument, const char* word)
+{
+    for (const std::string prefix : {"--", "/"})
+        if (argument.size() > prefix.size() && argument.compare(0, prefix.size(), prefix) == 0 &&
+            equals_ignoring_ascii_case(argument.substr(prefix.size()), word))
+            return true;
+    return false;
+}
+
+const known_option* find_option(const std::string& argument)
+{
+    for (const known_option& option : known_options) {
+        if (names_word(argument, option.word))
+            return &option;
+        for (const char* spelling : option.other_spellings)
+            if (spelling != nullptr && equals_ignoring_ascii_case(argument, spelling))
+                return &option;
+    }
+    return nullptr;
+}
+
+bool looks_like_option(const std::string& argument, option_syntax syntax)
+{
+    if (argument.size() < 2)
+        return false;
+    return argument[0] == '-' || (argument[0] == '/' && syntax.slash_words_are_options);
+}
+
+start_request wrong_usage(std::string mistake)
+{
+    start_request request;
+    request.chosen = mode::wrong_usage;
+    request.mistake = std::move(mistake);
+    return request;
+}
+
+}  // namespace
+
+start_request decide_mode(const std::vector<std::string>& arguments, option_syntax syntax)
+{
+    std::vector<const known_option*> given;
+    std::vector<std::string> operands;
+    bool options_ended = false;
+    for (const std::string& argument : arguments) {
+        if (!options_ended && argument == "--") {
+            options_ended = true;
+            continue;
+        }
+        const known_option* option = options_ended ? nullptr : find_option(argument);
+        if (option != nullptr)
+            given.push_back(option);
+        else if (!options_ended && looks_like_option(argument, syntax))
+            // Named as one line, quoted when it holds blanks or control characters.
+            return wrong_usage("unknown option " + one_line_text(argument, false));
+        else
+            operands.push_back(argument);
+    }
+
+    start_request request;
+    for (mode answer : {mode::help, mode::version})
+        for (const known_option* option : given)
+            if (option->chooses == answer) {
+                request.chosen = answer;
+                return request;
+            }
+    for (const known_option* option : given)
+        if (option->flag != nullptr)
+            request.flags.*(option->flag) = true;
+    request.operands = std::move(operands);
+    return request;
+}
+
+std::vector<std::string> known_option_words()
+{
+    std::vector<std::string> words;
+    for (const known_option& option : known_options)
+        words.push_back(std::string("--") + option.word);
+    return words;
+}
