@@ -27,7 +27,7 @@ found=${QUORVEL_FUZZ_CORPUS_DIR:-$build/corpus}
 targets=("$@")
 if ((${#targets[@]} == 0)); then
   targets=(fuzz_app_log fuzz_command_line fuzz_config fuzz_drive_path fuzz_rsync_arguments
-           fuzz_special_folders fuzz_status_line fuzz_text)
+           fuzz_special_folders fuzz_status_box fuzz_text)
 fi
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DQUORVEL_FUZZ=ON >/dev/null

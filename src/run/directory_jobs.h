@@ -2,8 +2,8 @@
 #pragma once
 
 // Walks the sections dir0 to dir1023 in order. A section with a path and a label
-// becomes a job: its box is added to the column below line_y (which scrolls once it is
-// full), rsync runs (unless the directory, host or share is missing), the outcome is
-// counted in the_run and logged as "Errorcode: %d", and line_y stays below the newest
-// box. Returns before the next section once abort_requested is set.
+// becomes a job (see plan_directory): its box is added to the column below line_y
+// (which scrolls once it is full), rsync runs unless the plan refuses the directory, the
+// outcome is counted in the_run and logged as "Errorcode: %d", and line_y stays below
+// the newest box. Returns before the next section once abort_requested is set.
 void run_directory_jobs();

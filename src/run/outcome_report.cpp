@@ -7,8 +7,8 @@
 #include "platform/environment.h"
 #include "platform/standard_error.h"
 #include "platform/text.h"
+#include "run/outcome.h"
 #include "run/rsync_arguments.h"
-#include "screen/status_line.h"
 
 namespace {
 
@@ -76,8 +76,8 @@ std::string outcome_report_text(int succeeded, int failed,
     for (const directory_failure& failure : failures) {
         report += line_prefix + failure.section + " " + one_line_text(failure.label, true) + " " +
                   one_line_text(failure.local_path, false) + ": " +
-                  outcome_text(failure.code) + " (" +
-                  std::to_string(failure.code) + ")\n";
+                  outcome_text(failure.result) + " (" +
+                  std::to_string(errorcode(failure.result)) + ")\n";
     }
     return report;
 }

@@ -16,7 +16,7 @@
 std::string one_line_text(const std::string& text, bool always_quoted);
 
 // "quorvel: <succeeded> succeeded, <failed> failed.\n", then one line per failure in
-// run order: "quorvel: <section> <label, quoted> <local path>: <outcome text> (<code>)\n",
+// run order: "quorvel: <section> <label, quoted> <local path>: <outcome text> (<errorcode>)\n",
 // the outcome text being the one the directory's box shows.
 std::string outcome_report_text(int succeeded, int failed,
                                 const std::vector<directory_failure>& failures);

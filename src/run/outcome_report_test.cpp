@@ -47,10 +47,10 @@ TEST(OutcomeReport, SummaryLineAloneWhenNothingFailed)
 TEST(OutcomeReport, OneLinePerFailureWithTheBoxText)
 {
     std::vector<directory_failure> failures = {
-        {"dir3", "photos", "/srv/photos", 10},
-        {"dir4", "my docs", "/home/ann/My Docs", 500},
-        {"dir7", "two\nlines \"q\"", "/data/a\nb", 7},
-        {"dir9", "\xFF\xFE", "/srv/\xFF", 23},
+        {"dir3", "photos", "/srv/photos", rsync_exited(10)},
+        {"dir4", "my docs", "/home/ann/My Docs", refused(refusal::bad_directory)},
+        {"dir7", "two\nlines \"q\"", "/data/a\nb", rsync_exited(7)},
+        {"dir9", "\xFF\xFE", "/srv/\xFF", rsync_exited(23)},
     };
     EXPECT_EQ(outcome_report_text(1, 4, failures),
               "quorvel: 1 succeeded, 4 failed.\n"
@@ -65,7 +65,7 @@ TEST(OutcomeReport, ThousandFailuresAreEachOnTheirOwnLine)
     std::vector<directory_failure> failures;
     for (int i = 0; i < 1024; ++i)
         failures.push_back({"dir" + std::to_string(i), "label\n" + std::to_string(i),
-                            "/missing/" + std::to_string(i), 500});
+                            "/missing/" + std::to_string(i), refused(refusal::bad_directory)});
     std::string report = outcome_report_text(0, 1024, failures);
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1025);
     EXPECT_NE(report.find("quorvel: dir1023 \"label\\n1023\" /missing/1023: Bad directory (500)\n"),
@@ -76,11 +76,11 @@ TEST(FailedLabels, BlankSeparatedInRunOrderAndReadBackByTheSplitter)
 {
     EXPECT_EQ(failed_labels_text({}), "");
     std::vector<directory_failure> failures = {
-        {"dir0", "docs", "/a", 10},
-        {"dir1", "my photos", "/b", 5},
-        {"dir2", "say \"hi\"", "/c", 500},
-        {"dir5", "back\\slash end\\", "/d", 23},
-        {"dir6", "docs", "/e", 501},
+        {"dir0", "docs", "/a", rsync_exited(10)},
+        {"dir1", "my photos", "/b", rsync_exited(5)},
+        {"dir2", "say \"hi\"", "/c", refused(refusal::bad_directory)},
+        {"dir5", "back\\slash end\\", "/d", rsync_exited(23)},
+        {"dir6", "docs", "/e", refused(refusal::host_missing)},
     };
     std::string labels = failed_labels_text(failures);
     EXPECT_EQ(labels, "docs \"my photos\" \"say \\\"hi\\\"\" \"back\\slash end\\\\\" docs");
@@ -99,7 +99,7 @@ TEST(FailedLabels, BlankSeparatedInRunOrderAndReadBackByTheSplitter)
     for (const std::vector<std::string>& list : odd_lists) {
         std::vector<directory_failure> odd;
         for (const std::string& label : list)
-            odd.push_back({"dir0", label, "/x", 10});
+            odd.push_back({"dir0", label, "/x", rsync_exited(10)});
         EXPECT_EQ(split_parameters(failed_labels_text(odd)), list) << failed_labels_text(odd);
     }
 }

@@ -61,10 +61,14 @@ std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time&
     if (job.keep_backups)
         text += " --backup " + quote_if_needed("--backup-dir=" + backup_folder(job.hostpath, job.label, start));
     text += " " + quote_argument(job.source) + " ";
+    text += quote_if_needed(rsync_destination(job));
+    return text;
+}
+
+std::string rsync_destination(const rsync_job_settings& job)
+{
     std::string destination;
     if (!job.login.empty())
         destination += job.login + "@";
-    destination += job.host + "::" + job.share + job.hostpath + "/actual/" + job.label + "/";
-    text += quote_if_needed(destination);
-    return text;
+    return destination + job.host + "::" + job.share + job.hostpath + "/actual/" + job.label + "/";
 }

@@ -50,6 +50,10 @@ std::string rsync_log_name(const std::string& log_dir, const std::string& label,
 // a piece holding one is quoted so it stays one argument.
 std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time& start);
 
+// The mirror of the job on the daemon, "[login@]host::<share><hostpath>/actual/<label>/",
+// unquoted.
+std::string rsync_destination(const rsync_job_settings& job);
+
 // The dated backup folder "/<hostpath>/backup/<label>/YYYY-MM-DD_hhmmss/" of the run
 // start. Always absolute in the module: rsync reads a relative one from the destination,
 // which would put the kept files inside the mirror itself.

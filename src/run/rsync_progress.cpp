@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "screen/status_line.h"
+#include "run/outcome.h"
 
 namespace {
 

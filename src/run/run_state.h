@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "run/outcome.h"
 #include "screen/box_column.h"
 
 // The five [default] server settings, read once after the configuration is loaded.
@@ -22,7 +23,7 @@ struct directory_failure {
     std::string section;     // such as "dir3"
     std::string label;
     std::string local_path;  // the configured path expanded
-    int code = 0;            // its outcome code
+    outcome result;
 };
 
 struct run_state {

@@ -10,7 +10,12 @@
 
 void open_window()
 {
-    the_run.line_y = open_screen(600, 450);
+    const screen_opening opened = open_screen(600, 450);
+    if (opened.failure == screen_failure::no_gfx_mode)
+        end_run(exit_reason::no_gfx_mode);
+    if (opened.failure == screen_failure::broken_datafile)
+        end_run(exit_reason::broken_datafile);
+    the_run.line_y = opened.first_line_y;
     the_run.succeeded = 0;
     the_run.failed = 0;
 }

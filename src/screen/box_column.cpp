@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "screen/status_line.h"
 
 namespace {
 
@@ -67,25 +66,28 @@ int append_box(box_column& column, const std::string& path, const std::string& l
 
 }  // namespace
 
-int add_box(box_column& column, const std::string& path, const std::string& label, int code)
+int add_box(box_column& column, const std::string& path, const std::string& label,
+            const box_look& look, const std::string& text)
 {
     const int box = append_box(column, path, label);
-    paint_status(*box_line_y(column, box), path, label, code);
+    paint_status(*box_line_y(column, box), path, label, look, text);
     return box;
 }
 
-int add_running_box(box_column& column, const std::string& path, const std::string& label)
+int add_running_box(box_column& column, const std::string& path, const std::string& label,
+                    const std::string& text)
 {
     const int box = append_box(column, path, label);
-    paint_running(*box_line_y(column, box), path, label);
+    paint_running(*box_line_y(column, box), path, label, text);
     return box;
 }
 
-void repaint_box(box_column& column, int box, int code)
+void repaint_box(const box_column& column, int box, const box_look& look,
+                 const std::string& text)
 {
     if (box < 0 || box >= static_cast<int>(column.boxes.size()))
         return;
     const status_box& entry = column.boxes[static_cast<std::size_t>(box)];
     if (std::optional<int> line_y = box_line_y(column, box))
-        paint_status(*line_y, entry.path, entry.label, code);
+        paint_status(*line_y, entry.path, entry.label, look, text);
 }

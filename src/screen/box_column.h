@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "screen/status_box.h"
+
 constexpr int box_step = 25;           // rows from one box's line to the next
 constexpr int summary_line_gap = 15;   // rows from the line below the boxes to the summary
 constexpr int text_line_height = 8;    // rows of one line of the library's font
 
-// One box as added: what it shows besides its outcome, to paint it again.
+// What a box shows besides its look and text, which repainting it hands over anew.
 struct status_box {
     std::string path;
     std::string label;
@@ -34,17 +36,20 @@ std::optional<int> box_line_y(const box_column& column, int box);
 // next box would go if nothing scrolled, and where the summary's gap starts.
 int line_below_boxes(const box_column& column);
 
-// Adds a box and paints it with its outcome in the column's next slot. When all slots
-// are taken, the shown boxes first move up by one box, so the newest box and the summary
-// below it stay in sight and the header and prompt are never painted over. Returns the
-// box's number.
-int add_box(box_column& column, const std::string& path, const std::string& label, int code);
+// Adds a box and paints it in the look with text as its second line, in the column's
+// next slot. When all slots are taken, the shown boxes first move up by one box, so the
+// newest box and the summary below it stay in sight and the header and prompt are never
+// painted over. Returns the box's number.
+int add_box(box_column& column, const std::string& path, const std::string& label,
+            const box_look& look, const std::string& text);
 
 // add_box for a box whose rsync starts now: painted in the running look, and the running
 // box that repaint_running_box updates. Only a new box makes the column move, so the
-// running box keeps its place until its outcome is painted.
-int add_running_box(box_column& column, const std::string& path, const std::string& label);
+// running box keeps its place until it is painted again.
+int add_running_box(box_column& column, const std::string& path, const std::string& label,
+                    const std::string& text);
 
-// Records the box's outcome and paints it where the box stands now (nothing when it has
+// Paints the box again in the look with text, where it stands now (nothing when it has
 // scrolled out of sight).
-void repaint_box(box_column& column, int box, int code);
+void repaint_box(const box_column& column, int box, const box_look& look,
+                 const std::string& text);

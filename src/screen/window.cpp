@@ -3,7 +3,6 @@
 #include <allegro.h>
 
 #include "product.h"
-#include "run/exit.h"
 #include "screen/screen.h"
 
 namespace {
@@ -31,31 +30,31 @@ void paint_header(BITMAP* logo)
 
 }  // namespace
 
-int open_screen(int width, int height)
+screen_opening open_screen(int width, int height)
 {
     // Without a window system (no X display reachable when the library started) no mode
     // can ever be set, and the library cannot even locate the executable that holds the
     // logo: say what is really missing.
     if (system_driver == nullptr || system_driver->id == SYSTEM_NONE)
-        end_run(exit_reason::no_gfx_mode);
+        return {screen_failure::no_gfx_mode};
 
     int depth = desktop_color_depth();
     if (depth == 0)
         depth = 32;  // the library cannot tell
     if (depth <= 15)
-        end_run(exit_reason::no_gfx_mode);
+        return {screen_failure::no_gfx_mode};
     set_color_depth(depth);
 
     // Checked before any window exists, so a damaged binary never flashes one up.
     BITMAP* logo = load_bmp("#logo", nullptr);
     if (logo == nullptr)
-        end_run(exit_reason::broken_datafile);
+        return {screen_failure::broken_datafile};
 
     set_window_title(product_name);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, width, height, 0, 0) != 0 &&
         set_gfx_mode(GFX_SAFE, width, height, 0, 0) != 0) {
         destroy_bitmap(logo);
-        end_run(exit_reason::no_gfx_mode);
+        return {screen_failure::no_gfx_mode};
     }
     set_display_switch_mode(SWITCH_BACKGROUND);
 
@@ -66,14 +65,14 @@ int open_screen(int width, int height)
     destroy_bitmap(logo);
     logo = load_bmp("#logo", nullptr);
     if (logo == nullptr)
-        end_run(exit_reason::broken_datafile);
+        return {screen_failure::broken_datafile};
 
     acquire_screen();
     paint_header(logo);
     const int first_line_y = logo->h + 40;
     destroy_bitmap(logo);
     release_screen();
-    return first_line_y;
+    return {std::nullopt, first_line_y};
 }
 
 int prompt_line_y()

@@ -1,51 +1,15 @@
-// The status box of one configured directory: the outcome table, the four looks, the
-// box geometry and the entry line with its shortened path.
-#include "screen/status_line.h"
+// The status box of one configured directory: the box geometry, the running look and the
+// entry line with its shortened path.
+#include "screen/status_box.h"
 
 #include <allegro.h>
 
-#include <map>
 #include <optional>
 
-#include "exec/run_result.h"
 #include "platform/text.h"
 #include "screen/shown_path.h"
 
 namespace {
-
-// rsync's exit codes and the program's own outcomes for a directory it could not run.
-const std::map<int, outcome_entry> outcome_table = {
-    {0, {"Success", severity_success}},
-    {1, {"Syntax or usage error", severity_error}},
-    {2, {"Protocol incompatibility", severity_error}},
-    {3, {"Errors selecting input/output files, dirs", severity_error}},
-    {4, {"Requested  action  not supported", severity_error}},
-    {5, {"Error starting client-server protocol", severity_error}},
-    {6, {"Daemon unable to append to log-file", severity_error}},
-    {10, {"Error in socket I/O", severity_error}},
-    {11, {"Error in file I/O", severity_error}},
-    {12, {"Error in rsync protocol data stream", severity_error}},
-    {13, {"Errors with program diagnostics", severity_error}},
-    {14, {"Error in IPC code", severity_error}},
-    {20, {"Received SIGUSR1 or SIGINT", severity_error}},
-    {21, {"Some error returned by waitpid()", severity_error}},
-    {22, {"Error allocating core memory buffers", severity_error}},
-    {23, {"Partial transfer due to error", severity_partial}},
-    {24, {"Partial transfer due to vanished source files", severity_partial}},
-    {25, {"The --max-delete limit stopped deletions", severity_error}},
-    {30, {"Timeout in data send/receive", severity_error}},
-    {35, {"Timeout waiting for daemon connection", severity_error}},
-    {outcome_bad_directory, {"Bad directory", severity_error}},
-    {outcome_host_missing, {"Host entry is missing from config file!", severity_error}},
-    {outcome_share_missing, {"Share entry is missing from config file!", severity_error}},
-    {outcome_bad_label, {"Bad label", severity_error}},
-    {outcome_label_used_twice, {"Label used twice", severity_error}},
-};
-
-constexpr box_look grey_look{{200, 200, 200}, {255, 255, 255}};
-constexpr box_look success_look{{128, 255, 128}, {230, 255, 230}};
-constexpr box_look error_look{{255, 128, 128}, {255, 230, 230}};
-constexpr box_look warning_look{{255, 255, 128}, {255, 255, 230}};
 
 constexpr rgb path_colour{160, 160, 160};
 
@@ -77,43 +41,6 @@ void paint_box(int line_y, const std::string& path, const std::string& label,
 }
 
 }  // namespace
-
-const outcome_entry* find_outcome(int code)
-{
-    auto found = outcome_table.find(code);
-    return found == outcome_table.end() ? nullptr : &found->second;
-}
-
-box_look running_look()
-{
-    return grey_look;
-}
-
-box_look look_of(int code)
-{
-    if (code < 0)
-        return error_look;
-    if (code == 0)
-        return success_look;
-    const outcome_entry* entry = find_outcome(code);
-    return entry != nullptr && entry->severity == severity_error ? error_look : warning_look;
-}
-
-std::string outcome_text(int code)
-{
-    if (code == result_number(run_failed_to_start))
-        return "Could not start rsync";
-    if (code == result_number(run_exit_unreadable))
-        return "Exit code unreadable";
-    if (code == result_number(run_aborted))
-        return "Stopped";
-    const int signal = -code - run_signal_base;
-    if (code < 0 && signal >= 1 && signal <= 64)
-        return "Killed by signal " + std::to_string(signal);
-    if (const outcome_entry* entry = find_outcome(code))
-        return entry->message;
-    return "Errorcode " + std::to_string(code);
-}
 
 entry_line_layout lay_out_entry_line(int screen_width, const std::string& path,
                                      const std::string& label)
@@ -171,16 +98,18 @@ void draw_entry_line(int line_y, const std::string& path, const std::string& lab
         textout_ex(screen, font, "...", layout.dots_x, line_y, grey, -1);
 }
 
-void paint_status(int line_y, const std::string& path, const std::string& label, int code)
+void paint_status(int line_y, const std::string& path, const std::string& label,
+                  const box_look& look, const std::string& text)
 {
     current_running_box.reset();
-    paint_box(line_y, path, label, look_of(code), outcome_text(code));
+    paint_box(line_y, path, label, look, text);
 }
 
-void paint_running(int line_y, const std::string& path, const std::string& label)
+void paint_running(int line_y, const std::string& path, const std::string& label,
+                   const std::string& text)
 {
     current_running_box = running_box{line_y, path, label};
-    paint_box(line_y, path, label, running_look(), running_text);
+    paint_box(line_y, path, label, running_look, text);
 }
 
 void repaint_running_box(const std::string& text)
@@ -188,5 +117,5 @@ void repaint_running_box(const std::string& text)
     if (!current_running_box)
         return;
     const running_box& box = *current_running_box;
-    paint_box(box.line_y, box.path, box.label, running_look(), text);
+    paint_box(box.line_y, box.path, box.label, running_look, text);
 }

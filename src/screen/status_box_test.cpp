@@ -1,7 +1,7 @@
-// Tests of the outcome table, the box looks and the placing of the entry line.
+// Tests of the running look and the placing of the entry line.
 #include "platform/text.h"
 #include "screen/shown_path.h"
-#include "screen/status_line.h"
+#include "screen/status_box.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -25,94 +25,10 @@ bool starts_on_character(const std::string& text)
 
 }  // namespace
 
-TEST(OutcomeTable, NamedCodes)
-{
-    struct row {
-        int code;
-        const char* message;
-        int severity;
-    };
-    const row rows[] = {
-        {0, "Success", severity_success},
-        {1, "Syntax or usage error", severity_error},
-        {2, "Protocol incompatibility", severity_error},
-        {3, "Errors selecting input/output files, dirs", severity_error},
-        {4, "Requested  action  not supported", severity_error},
-        {5, "Error starting client-server protocol", severity_error},
-        {6, "Daemon unable to append to log-file", severity_error},
-        {10, "Error in socket I/O", severity_error},
-        {11, "Error in file I/O", severity_error},
-        {12, "Error in rsync protocol data stream", severity_error},
-        {13, "Errors with program diagnostics", severity_error},
-        {14, "Error in IPC code", severity_error},
-        {20, "Received SIGUSR1 or SIGINT", severity_error},
-        {21, "Some error returned by waitpid()", severity_error},
-        {22, "Error allocating core memory buffers", severity_error},
-        {23, "Partial transfer due to error", severity_partial},
-        {24, "Partial transfer due to vanished source files", severity_partial},
-        {25, "The --max-delete limit stopped deletions", severity_error},
-        {30, "Timeout in data send/receive", severity_error},
-        {35, "Timeout waiting for daemon connection", severity_error},
-        {500, "Bad directory", severity_error},
-        {501, "Host entry is missing from config file!", severity_error},
-        {502, "Share entry is missing from config file!", severity_error},
-        {503, "Bad label", severity_error},
-        {504, "Label used twice", severity_error},
-    };
-    for (const row& r : rows) {
-        const outcome_entry* entry = find_outcome(r.code);
-        ASSERT_NE(entry, nullptr) << r.code;
-        EXPECT_STREQ(entry->message, r.message) << r.code;
-        EXPECT_EQ(entry->severity, r.severity) << r.code;
-        EXPECT_EQ(outcome_text(r.code), r.message) << r.code;
-    }
-}
-
-TEST(OutcomeTable, UnnamedCodes)
-{
-    for (int code : {-1, 7, 8, 9, 15, 19, 26, 29, 31, 34, 36, 99, 499, 505, 1000})
-        EXPECT_EQ(find_outcome(code), nullptr) << code;
-}
-
-TEST(OutcomeText, RunnerResultsAndUnknownCodes)
-{
-    const std::pair<int, const char*> rows[] = {
-        {-1, "Could not start rsync"},
-        {-2, "Exit code unreadable"},
-        {-3, "Stopped"},
-        {-129, "Killed by signal 1"},
-        {-137, "Killed by signal 9"},
-        {-143, "Killed by signal 15"},
-        {-192, "Killed by signal 64"},
-        // Not of the signal form: a Windows exit status of 0x80000000 or above.
-        {-4, "Errorcode -4"},
-        {-128, "Errorcode -128"},
-        {-193, "Errorcode -193"},
-        {-1073741819, "Errorcode -1073741819"},
-        {7, "Errorcode 7"},
-        {99, "Errorcode 99"},
-        {1000, "Errorcode 1000"},
-    };
-    for (auto [code, text] : rows)
-        EXPECT_EQ(outcome_text(code), text) << code;
-}
-
-TEST(BoxLook, ChosenByCode)
+TEST(BoxLook, RunningBoxIsGreyOnWhite)
 {
     const box_look running{{200, 200, 200}, {255, 255, 255}};
-    const box_look success{{128, 255, 128}, {230, 255, 230}};
-    const box_look error{{255, 128, 128}, {255, 230, 230}};
-    const box_look warning{{255, 255, 128}, {255, 255, 230}};
-    EXPECT_EQ(running_look(), running);
-    // A negative outcome is an rsync that never finished: an error, never "running".
-    const std::pair<int, box_look> rows[] = {
-        {-1, error},   {-3, error},     {-137, error},  {-7, error},    {0, success},   {1, error},     {4, error},
-        {25, error},   {35, error},     {500, error},   {501, error},   {502, error},
-        {503, error},  {504, error},
-        {23, warning}, {24, warning},   {7, warning},   {99, warning},  {1000, warning},
-    };
-    for (auto [code, look] : rows)
-        EXPECT_EQ(look_of(code), look) << code;
+    EXPECT_EQ(running_look, running);
 }
 
 // The library's font is 8 pixels wide per character: "Entry docs " is 88 pixels and

@@ -10,7 +10,7 @@
 #include "fuzz_support.h"
 #include "platform/text.h"
 #include "screen/shown_path.h"
-#include "screen/status_line.h"
+#include "screen/status_box.h"
 
 namespace {
 

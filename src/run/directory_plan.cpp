@@ -1,0 +1,127 @@
+// Planning one directory job: reading its section, working out its rsync job and
+// applying the refusals in their order.
+#include "run/directory_plan.h"
+
+#include "exec/rsync_path.h"
+#include "platform/files.h"
+#include "platform/special_folders.h"
+#include "run/config.h"
+#include "run/destinations.h"
+
+namespace {
+
+// Every text the entry gives, as far as this machine lets it be worked out; nothing is
+// refused yet.
+directory_plan describe(const directory_entry& entry, const std::string& local_path,
+                        const local_side& local, const run_context& context)
+{
+    directory_plan plan;
+    plan.local_path = local_path;
+    plan.shown_path = plan.local_path;
+    rsync_job_settings& job = plan.job;
+    job.label = entry.label;
+    job.host = entry.host;
+    job.share = entry.share;
+    job.hostpath = entry.hostpath;
+    job.login = entry.login;
+    job.keep_backups = backup_enabled(entry.backup);
+    job.source = local.rsync_path(plan.local_path, true).value_or("");
+    plan.log_path = rsync_log_name(context.log_dir, entry.label, context.start_time);
+    job.log_file = local.rsync_path(plan.log_path, false).value_or("");
+    plan.arguments = build_rsync_arguments(job, context.start_time);
+    return plan;
+}
+
+// Claims the entry's server folder; false when an earlier entry holds it already. Only
+// an entry naming a host and a share has a folder to claim.
+bool claim_destination(const rsync_job_settings& job, destination_claims& claims)
+{
+    if (job.host.empty() || job.share.empty())
+        return true;
+    return claims.insert(destination_key(job)).second;
+}
+
+// The first refusal that applies, in the order the run has always looked at them. A new
+// refusal is one line here, at its place in the order.
+std::optional<refusal> first_refusal(const directory_entry& entry, bool path_expanded,
+                                     directory_plan& plan, destination_claims& claims,
+                                     const local_side& local)
+{
+    // A folder name that does not expand (a typo, or a folder this machine does not
+    // have) would leave the directory unsaved while the run reports success.
+    if (!path_expanded)
+        return refusal::bad_directory;
+    // A label that would not name a folder of its own below actual/ would mirror into
+    // (and delete from) other directories' copies, or outside actual/ altogether.
+    if (!label_is_safe(entry.label))
+        return refusal::bad_label;
+    const bool claimed_earlier = !claim_destination(plan.job, claims);
+    // rsync never starts with anything but the directory itself.
+    if (!local.is_directory(plan.local_path) || plan.job.source.empty())
+        return refusal::bad_directory;
+    plan.shown_path = plan.job.source;
+    if (entry.host.empty())
+        return refusal::host_missing;
+    if (entry.share.empty())
+        return refusal::share_missing;
+    // rsync mirrors with --delete: a second directory mirroring into the same folder
+    // would delete the first one's copy.
+    if (claimed_earlier)
+        return refusal::label_used_twice;
+    // Too long to hand over whole: refused rather than cut into another meaning.
+    if (plan.job.log_file.empty() || plan.arguments.size() > max_rsync_arguments)
+        return refusal::bad_directory;
+    return std::nullopt;
+}
+
+}  // namespace
+
+directory_entry read_directory_entry(const std::string& section, const server_defaults& defaults)
+{
+    directory_entry entry;
+    entry.section = section;
+    entry.path = config_value(section, "path", "");
+    entry.label = config_value(section, "label", "");
+    entry.host = config_value(section, "host", defaults.host);
+    entry.share = config_value(section, "share", defaults.share);
+    entry.hostpath = config_value(section, "hostpath", defaults.hostpath);
+    entry.login = config_value(section, "login", defaults.login);
+    entry.password = config_value(section, "password", defaults.password);
+    entry.backup = config_value(section, "backup", "");
+    return entry;
+}
+
+local_side this_machine()
+{
+    local_side local;
+    local.expand_path = [](const std::string& configured) -> std::optional<std::string> {
+        std::string expanded;
+        if (expand_special_folders(configured, expanded) != 0)
+            return std::nullopt;
+        return expanded;
+    };
+    local.is_directory = [](const std::string& local_path) {
+        return check_directory(local_path.c_str()) == directory_ok;
+    };
+    local.rsync_path = [](const std::string& local_path,
+                          bool final_slash) -> std::optional<std::string> {
+        std::string form;
+        if (to_rsync_path(local_path, final_slash, form) != 0)
+            return std::nullopt;
+        return form;
+    };
+    return local;
+}
+
+std::optional<directory_plan> plan_directory(const directory_entry& entry,
+                                             destination_claims& claims,
+                                             const local_side& local,
+                                             const run_context& context)
+{
+    if (entry.path.empty() || entry.label.empty())
+        return std::nullopt;
+    const std::optional<std::string> expanded = local.expand_path(entry.path);
+    directory_plan plan = describe(entry, expanded.value_or(entry.path), local, context);
+    plan.refused = first_refusal(entry, expanded.has_value(), plan, claims, local);
+    return plan;
+}

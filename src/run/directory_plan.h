@@ -1,0 +1,85 @@
+// The decision for one configured directory, apart from running it: the rsync job it
+// becomes, or why the program refuses it. The backup run and every mode that asks about
+// a directory decide through plan_directory, so they can never disagree.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/clock.h"
+#include "run/outcome.h"
+#include "run/rsync_arguments.h"
+#include "run/run_state.h"
+
+// One directory section as configured; each server key already holds its [default]
+// value when the section gives none.
+struct directory_entry {
+    std::string section;  // such as "dir3"
+    std::string path;
+    std::string label;
+    std::string host;
+    std::string share;
+    std::string hostpath;
+    std::string login;
+    std::string password;
+    std::string backup;   // as written
+};
+
+// The section's keys in the order the run reads them: path, label, host, share,
+// hostpath, login, password, backup.
+directory_entry read_directory_entry(const std::string& section, const server_defaults& defaults);
+
+// What a plan needs to know about this machine, asked only as the rules need it.
+struct local_side {
+    // The configured path with its %name% folders expanded; nothing when a name does
+    // not resolve.
+    std::function<std::optional<std::string>(const std::string& configured)> expand_path;
+    // True when the path names an existing directory.
+    std::function<bool(const std::string& local_path)> is_directory;
+    // The form in which rsync takes the local path (with a final "/" when asked);
+    // nothing when rsync cannot be given it.
+    std::function<std::optional<std::string>(const std::string& local_path, bool final_slash)>
+        rsync_path;
+};
+
+// The answers of this machine.
+local_side this_machine();
+
+// What every directory of one run shares.
+struct run_context {
+    std::string log_dir;   // where the day's rsync logs go
+    utc_time start_time;   // dates the logs and the backup folders
+};
+
+// The server folders claimed by the directories planned so far in one run, as
+// destination_key writes them.
+using destination_claims = std::set<std::string>;
+
+struct directory_plan {
+    std::string local_path;          // the configured path expanded (as written when it
+                                     // does not expand): "Trying directory: %s"
+    std::string shown_path;          // the path the box shows
+    std::optional<refusal> refused;  // set: no rsync starts, and this is the outcome
+    // The job as far as it could be worked out, complete when nothing is refused: the
+    // source (empty when rsync cannot be given the directory), the destination's parts
+    // and the rsync form of the day's log.
+    rsync_job_settings job;
+    std::string arguments;           // rsync's argument text
+    std::string log_path;            // the day's rsync log, in the local form
+};
+
+// The plan of one entry, or nothing for an entry without a path or a label (switched
+// off: no box, no count, no log line). An entry of a host and share claims its server
+// folder in claims, the first to name it keeps it (whether or not it can run today), so
+// the same directory keeps its folder from run to run. The refusals, in the order they
+// are looked at: a path whose folder name does not expand (shown as written), a bad
+// label, a directory that does not exist or that rsync cannot be given (both shown in
+// the local form), then, shown in rsync's form, a missing host, a missing share, a label
+// whose folder an earlier entry claimed, and a log path or argument text rsync cannot be
+// given whole.
+std::optional<directory_plan> plan_directory(const directory_entry& entry,
+                                             destination_claims& claims,
+                                             const local_side& local,
+                                             const run_context& context);
