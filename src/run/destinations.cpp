@@ -11,6 +11,13 @@ bool control_character(char c)
     return byte < 0x20 || byte == 0x7F;
 }
 
+// The daemon matches a remote path's component holding one of these against the folder's
+// entries: a label "d*cs" would mirror into (and delete from) an existing "docs".
+bool daemon_wildcard(char c)
+{
+    return c == '*' || c == '?' || c == '[';
+}
+
 }  // namespace
 
 bool label_is_safe(const std::string& label)
@@ -18,7 +25,7 @@ bool label_is_safe(const std::string& label)
     if (label.empty() || label == "." || label == ".." || label.size() > max_label_bytes)
         return false;
     for (char c : label)
-        if (c == '/' || c == '\\' || control_character(c))
+        if (c == '/' || c == '\\' || control_character(c) || daemon_wildcard(c))
             return false;
     return true;
 }

@@ -12,8 +12,8 @@
 constexpr std::size_t max_label_bytes = 254;
 
 // True when the label names one folder of its own below actual/: not "." or "..", no
-// "/" or "\", no control character, at most max_label_bytes bytes. Blanks, quotes, "%"
-// and non-ASCII characters are fine.
+// "/" or "\", no control character, none of the daemon's wildcards "*", "?" and "[", at
+// most max_label_bytes bytes. Blanks, quotes, "%" and non-ASCII characters are fine.
 bool label_is_safe(const std::string& label);
 
 // The folder a job mirrors into, written so that two jobs writing into the same folder

@@ -30,6 +30,10 @@ TEST(Labels, OnlyLabelsNamingOneFolderOfTheirOwnAreSafe)
         {"line\nbreak", false},
         {std::string("nul\0x", 5), false},
         {"", false},
+        {"d*cs", false},
+        {"doc?", false},
+        {"Photos [2024]", false},
+        {"Photos (2024) {a}]", true},
     };
     for (auto& [label, safe] : rows)
         EXPECT_EQ(label_is_safe(label), safe) << label.substr(0, 40) << " (" << label.size() << " bytes)";
