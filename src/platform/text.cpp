@@ -140,7 +140,7 @@ void append_utf8(std::string& out, char32_t c)
 }  // namespace
 
 // A broken sequence is replaced by one U+FFFD per maximal prefix ("maximal subpart").
-char32_t decode_utf8(const std::string& text, std::size_t& i)
+char32_t decode_utf8(std::string_view text, std::size_t& i)
 {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char lead = byte(i);

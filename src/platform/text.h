@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/format_check.h"
@@ -43,7 +44,7 @@ std::string ascii_lowercase(std::string text);
 
 // Decodes the UTF-8 character at text[i] and moves i past it. A malformed sequence
 // gives U+FFFD, and i moves past its longest well-begun part (at least one byte).
-char32_t decode_utf8(const std::string& text, std::size_t& i);
+char32_t decode_utf8(std::string_view text, std::size_t& i);
 
 // The text with each malformed part read by decode_utf8 replaced by U+FFFD, so that any
 // UTF-8 reader takes it as the same characters.

@@ -1,6 +1,8 @@
 // Compares every lookup of the configuration reader with the library's own reader
 // (set_config_file + get_config_string) over a table of tricky files and over generated
-// ones: both must give the same text for every section and key asked.
+// ones, all well-formed UTF-8: both must give the same text for every section and key
+// asked. (Where a byte is not UTF-8 the library's reader can lose a line end and the
+// next name; the reader keeps such bytes as they stand: config_test.cpp.)
 #include <allegro.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -211,20 +213,11 @@ std::vector<tricky_file> tricky_files()
           {"s", std::string(4999, 'k')}}},
         {"long multi-byte section names",
          "[" + repeat(e_acute, 126) + "a]\nk = 1\n[" + repeat(e_acute, 126) + "]\nk = 2\n[" +
-             std::string(249, 'x') + "\xf8\x88\x80\x80\x80]\nk = 3\n[" + std::string(249, 'x') +
+             std::string(250, 'x') + "\xf0\x9f\x98\x80]\nk = 3\n[" + std::string(250, 'x') +
              "]\nk = 4\n",
          {{repeat(e_acute, 127) + "a", "k"}, {repeat("\xc3\x89", 130), "k"},
-          {std::string(249, 'x') + "\xf8\x88\x80\x80\x80" + "y", "k"},
-          {std::string(250, 'x') + "\xf8\x88\x80\x80\x80", "k"}}},
-        {"malformed UTF-8",
-         "a = <\x80>\nb = <\xc3z>\nc = <\xc1\x81>\nd = x\xc3\ne = 5\nf = 1\x8ag = 2\n"
-         "h\xa0i = 3\nj\xbdk\nl\xa3m = 4\nn = <\xfe" "abcdefgh>\no = <\xff" "abcdefghij>\n"
-         "p = <\xf8\x88\x80\x80\x80>\nq = <\xfc\x84\x80\x80\x80\x80>\nr = <\xfe\x83\xbf\xbf\xbf\xbf\xbf>\n"
-         "s = <\xfe\x82\x80\x80\x80\x83\xa2\xfe\x82\x80\x80\x80\x82\x82z>\n"
-         "t\xfe\x82\x80\x80\x80\x80\xbdu = 6\nv = x\xe2\x82\r\nw = 7\n\xc1\x9bsec]\nx = 8\n"
-         "y\xc0\x80z = 9\naa = \xc0\x80lost\nab\xc3zb = 10\nac = x\xe2z\x82>\n",
-         {{"", "a\xc3zb"}, {"", "ab^b"}, {"", "ab\xc3"}, {"sec", "x"}, {"", "t"},
-          {"", "h"}, {"", "l"}, {"", "y"}, {"", "a\x80"}, {"\x80", "e"}, {"", "A\xe2\x82"}}},
+          {std::string(250, 'x') + "\xf0\x9f\x98\x80" + "y", "k"},
+          {std::string(251, 'x') + "\xf0\x9f\x98\x80", "k"}}},
         {"NUL bytes", "a = 1\0x = 5\nb\0c = 2\n[s\0t]\nd = 3\n"s,
          {{"s", "d"}, {"", "d"}}},
         // A mark at the very start is skipped on purpose (the library would make it part
@@ -232,9 +225,8 @@ std::vector<tricky_file> tricky_files()
         {"byte order mark after the start", "b = 0\n\xef\xbb\xbf[s]\na = 1\n",
          {{"\xef\xbb\xbf[s]", "a"}, {"", "b"}, {"s", "a"}}},
         {"empty file", "", {{"", ""}}},
-        {"lead byte at the end of the file", "a = 1\nb = x\xc3", {}},
         {"names containing #", "a#b = c\n[#x]\ny = 1\n[k = 2\n",
-         {{"#x", "y"}, {"", "#b"}, {"#x", "[k"}, {"[#", "[k"}, {"\xa3", "[k"}}},
+         {{"#x", "y"}, {"", "#b"}, {"#x", "[k"}, {"[#", "[k"}, {"\xc2\xa3", "[k"}}},
     };
 }
 
@@ -274,24 +266,14 @@ generated_file generate_file(std::mt19937& random)
     static const std::vector<std::string> values = {
         "", "v", "two words", "x = y", "# not a comment", "\"quoted\"", "/home/ann/Docs",
         "\xc5\xbelu\xc5\xa5ou\xc4\x8dk\xc3\xbd", "tail  ", "[bracket]", "a\\nb"};
-    // Malformed pieces whose reading never runs past the end of the file.
-    static const std::vector<std::string> malformed = {
-        "\x80", "\xbf", "\xa0", "\xbd", "\xa3", "\x8a", "\x8d", "\xc3z", "\xc1\x81", "\xc0\x80",
-        "\xe2\x82z", "\xfe" "abc", "\xff" "x", "\xf8\x88\x80\x80\x80", "\xfc\x84\x80\x80\x80\x80",
-        "\xc3\n", "\xe2\r\n"};
     static const std::vector<std::string> line_ends = {"\n", "\n", "\r\n", "\r", "\n\r"};
 
     auto blank = [&] { return chance(random, 50) ? pick(blanks, random) : std::string(); };
-    auto maybe_malformed = [&](std::string text) {
-        if (chance(random, 10))
-            text.insert(random() % (text.size() + 1), pick(malformed, random));
-        return text;
-    };
 
     generated_file file;
     std::vector<std::string> used_sections = {""};
-    // Each key written is looked up in the section it was written under (as far as the
-    // generator knows: malformed pieces may move it), as written and in another case.
+    // Each key written is looked up in the section it was written under, as written and
+    // in another case.
     auto look_up = [&](const std::string& key) {
         const std::string& section = used_sections.back();
         file.lookups.push_back({section, key});
@@ -306,7 +288,7 @@ generated_file generate_file(std::mt19937& random)
         } else if (kind < 16) {
             line = blank() + "#" + pick(key_names, random) + " = " + pick(values, random);
         } else if (kind < 34) {
-            std::string section = maybe_malformed(pick(section_names, random));
+            std::string section = pick(section_names, random);
             used_sections.push_back(section);
             if (chance(random, 50))
                 section = vary_case(section, random);
@@ -317,11 +299,11 @@ generated_file generate_file(std::mt19937& random)
             line = blank() + (chance(random, 50) ? "[ " + pick(section_names, random) + " ]"
                                                  : "[" + pick(section_names, random));
         } else {
-            std::string key = maybe_malformed(pick(key_names, random));
+            std::string key = pick(key_names, random);
             if (chance(random, 40))
                 key = vary_case(key, random);
             std::string value = chance(random, 5) ? std::string(200 + random() % 3000, 'L')
-                                                  : maybe_malformed(pick(values, random));
+                                                  : pick(values, random);
             look_up(key);
             line = blank() + key;
             if (chance(random, 90))

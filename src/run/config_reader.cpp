@@ -1,15 +1,20 @@
-// Parsing of configuration text and constant-time lookups, faithful to the library's
-// reader down to its handling of malformed UTF-8 and its 256-byte section-name buffer.
+// Parsing of configuration text and constant-time lookups, as the library's reader finds
+// values in well-formed text, down to its 256-byte section-name buffer; bytes that are
+// not UTF-8 stand for themselves.
 #include "run/config_reader.h"
 
 #include <algorithm>
 #include <iterator>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace {
 
-// What the library's UTF-8 routines read in place of a malformed sequence.
-constexpr std::int32_t bad_sequence = '^';
+// A byte that is not part of well-formed UTF-8 reads as this plus its value: beyond every
+// character, so it is no blank, "=", "#" or bracket, folds to itself and never equals a
+// character.
+constexpr std::int32_t raw_byte_base = 0x40000000;
 
 // The library builds the bracketed section name of a lookup in a 256-byte buffer:
 // at most 254 bytes before the closing bracket.
@@ -17,86 +22,42 @@ constexpr std::size_t section_name_room = 254;
 
 struct decoded {
     std::int32_t code;
-    std::size_t width;     // bytes the lead byte announces
-    std::size_t consumed;  // bytes up to the first one that does not continue the sequence
+    std::size_t width;  // bytes it takes in the text
 };
 
-// One character at pos, as the library's UTF-8 routines read it: the lead byte announces
-// 1 to 8 bytes; a lone continuation byte reads as its low seven bits (0x80 reads as the
-// end of the text); overlong forms are accepted; 7- and 8-byte forms overflow 32 bits as
-// there. Bytes past the end of the text do not continue a sequence.
+// The character at pos: a well-formed UTF-8 sequence as its character, any other byte
+// alone as raw_byte_base + its value.
 decoded decode_at(std::string_view text, std::size_t pos)
 {
-    unsigned lead = static_cast<unsigned char>(text[pos]);
+    auto lead = static_cast<unsigned char>(text[pos]);
     if (lead < 0x80)
-        return {static_cast<std::int32_t>(lead), 1, 1};
-    std::size_t length = 1;
-    while (length < 8 && (lead & (0x80u >> length)) != 0)
-        ++length;
-    std::uint32_t code = lead & ((1u << (8 - length)) - 1);
-    for (std::size_t i = 1; i < length; ++i) {
-        std::size_t at = pos + i;
-        unsigned next = at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
-        if ((next & 0xC0) != 0x80)
-            return {bad_sequence, length, i};
-        code = (code << 6) | (next & 0x3F);
-    }
-    return {static_cast<std::int32_t>(code), length, length};
+        return {lead, 1};
+    std::size_t end = pos;
+    char32_t c = decode_utf8(text, end);
+    if (c == 0xFFFD && text.compare(pos, end - pos, "\xEF\xBF\xBD") != 0)
+        return {raw_byte_base + lead, 1};
+    return {static_cast<std::int32_t>(c), end - pos};
 }
 
-// Bytes the library's UTF-8 writer uses for code.
+// Bytes a character takes in the text.
 std::size_t encoded_width(std::int32_t code)
 {
-    if (code < 0x80 || code >= 0x40000000)
+    if (code < 0x80 || code >= raw_byte_base)
         return 1;
-    return code < 0x800 ? 2 : code < 0x10000 ? 3 : code < 0x200000 ? 4 : code < 0x4000000 ? 5 : 6;
+    return code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
 }
 
-// Appends code as the library's UTF-8 writer does; a negative code (from an overflowing
-// 7- or 8-byte form) becomes its low byte, as there. From 0x40000000 up the library's
-// writer never returns; the reader writes the malformed-sequence mark instead.
-void append_encoded(std::string& out, std::int32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code & 0xFF);
-        return;
-    }
-    if (code >= 0x40000000) {
-        out += static_cast<char>(bad_sequence);
-        return;
-    }
-    static constexpr unsigned char lead_bits[] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
-    std::size_t width = encoded_width(code);
-    auto bits = static_cast<std::uint32_t>(code);
-    char bytes[6];
-    for (std::size_t i = width - 1; i > 0; --i) {
-        bytes[i] = static_cast<char>(0x80 | (bits & 0x3F));
-        bits >>= 6;
-    }
-    bytes[0] = static_cast<char>(lead_bits[width] | bits);
-    out.append(bytes, width);
-}
-
-// The characters of a text up to its end or its first character that reads as 0, read
-// the way the library's string routines read them (a bad sequence ends after the
-// bytes that did continue it).
+// The characters of a text up to its end or its first NUL, which ends a text as it
+// ends a C string.
 void decode_text(std::string_view text, std::vector<std::int32_t>& codes)
 {
     codes.clear();
     for (std::size_t pos = 0; pos < text.size();) {
-        auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte < 0x80) {  // the common case, read without the general decoder
-            if (byte == 0)
-                break;
-            codes.push_back(byte);
-            ++pos;
-            continue;
-        }
         decoded d = decode_at(text, pos);
         if (d.code == 0)
             break;
         codes.push_back(d.code);
-        pos += d.consumed;
+        pos += d.width;
     }
 }
 
@@ -146,47 +107,56 @@ bool is_section_line(const std::vector<std::int32_t>& name)
 struct parse_state {
     config_table table;
     std::string section_key;  // folded current section + '\0'
-    std::string line;
-    std::vector<std::int32_t> codes;
     std::vector<std::int32_t> name_codes;
     std::string key;
 };
 
-void read_line(parse_state& state)
+// Where the name and the value of a line stand in it.
+struct line_parts {
+    std::size_t name_begin = 0, name_end = 0, value_begin = 0, value_end = 0;
+};
+
+// The name runs from the first character that is not a blank up to a blank, "=" or "#";
+// after it, blanks and "=" signs are skipped, and the value is the rest without its
+// trailing blanks. Found character by character, so no byte can hide them.
+line_parts split_line(std::string_view line)
 {
-    // The library keeps the line as written back by its UTF-8 writer and reads it again:
-    // the name and value come from that second reading.
-    decode_text(state.line, state.codes);
-    const std::vector<std::int32_t>& codes = state.codes;
+    line_parts parts;
     std::size_t pos = 0;
-    std::size_t end = codes.size();
-    while (pos < end && is_config_blank(codes[pos]))
-        ++pos;
-    std::size_t name_begin = pos;
-    while (pos < end && !is_config_blank(codes[pos]) && codes[pos] != '=' && codes[pos] != '#')
-        ++pos;
-    if (pos == name_begin)
+    auto at = [&] { return decode_at(line, pos); };
+    for (decoded d; pos < line.size() && is_config_blank((d = at()).code);)
+        pos += d.width;
+    parts.name_begin = pos;
+    for (decoded d; pos < line.size() && !is_config_blank((d = at()).code) && d.code != '=' &&
+                    d.code != '#';)
+        pos += d.width;
+    parts.name_end = pos;
+    for (decoded d; pos < line.size() && (is_config_blank((d = at()).code) || d.code == '=');)
+        pos += d.width;
+    parts.value_begin = parts.value_end = pos;
+    while (pos < line.size()) {
+        decoded d = at();
+        pos += d.width;
+        if (!is_config_blank(d.code))
+            parts.value_end = pos;
+    }
+    return parts;
+}
+
+void read_line(parse_state& state, std::string_view line)
+{
+    // A NUL ends the line's text, as it ends a C string.
+    line = line.substr(0, line.find('\0'));
+    const line_parts parts = split_line(line);
+    if (parts.name_end == parts.name_begin)
         return;  // blank line or comment
-    std::size_t name_end = pos;
-    while (pos < end && (is_config_blank(codes[pos]) || codes[pos] == '='))
-        ++pos;
-    while (end > pos && is_config_blank(codes[end - 1]))
-        --end;
+    std::string_view name = line.substr(parts.name_begin, parts.name_end - parts.name_begin);
+    std::string value(line.substr(parts.value_begin, parts.value_end - parts.value_begin));
 
-    std::string name;
-    for (std::size_t i = name_begin; i < name_end; ++i)
-        append_encoded(name, codes[i]);
-    std::string value;
-    for (std::size_t i = pos; i < end; ++i)
-        append_encoded(value, codes[i]);
-    // The library stores texts as C strings: a written-back byte 0 ends them.
-    value.resize(std::min(value.size(), value.find('\0')));
-
-    // Names are compared as the library stores them, read once more.
     decode_text(name, state.name_codes);
     state.key.clear();
     append_folded(state.key, state.name_codes);
-    if (!state.name_codes.empty() && state.name_codes.front() == '[')
+    if (state.name_codes.front() == '[')
         state.table.bracket_names.try_emplace(state.key, value);
     if (is_section_line(state.name_codes)) {
         state.section_key = state.key;
@@ -204,30 +174,12 @@ config_table parse_config_text(std::string_view text)
     state.section_key.assign(1, '\0');
     // Roughly one entry a line: growing the table step by step would cost more.
     state.table.values.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
-    // The library splits lines while it reads characters: a line ends at a character
-    // that reads as LF or CR, and a multi-byte lead byte carries the reading over the
-    // bytes it announces, a line end among them.
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        state.line.clear();
-        while (pos < text.size()) {
-            // Plain ASCII other than the line ends is copied as it stands.
-            std::size_t plain = pos;
-            while (plain < text.size() && static_cast<unsigned char>(text[plain]) < 0x80 &&
-                   text[plain] != '\n' && text[plain] != '\r')
-                ++plain;
-            state.line.append(text.substr(pos, plain - pos));
-            pos = plain;
-            if (pos == text.size())
-                break;
-            decoded d = decode_at(text, pos);
-            pos += d.width;
-            if (d.code == '\n' || d.code == '\r')
-                break;
-            append_encoded(state.line, d.code);
-        }
-        // The LF of a CR LF pair is read as an empty line of its own, which adds nothing.
-        read_line(state);
+    // A line ends at every LF or CR byte, whatever stands before it. The LF of a CR LF
+    // pair ends an empty line of its own, which adds nothing.
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+        read_line(state, text.substr(pos, end - pos));
+        pos = end + 1;
     }
     return std::move(state.table);
 }

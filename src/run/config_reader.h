@@ -1,7 +1,8 @@
 // The configuration reader: a file in the library's configuration syntax parsed once into
-// hash tables, so that a lookup costs the same however large the file is, and finds
-// exactly what the library's own reader (set_config_file + get_config_string, UTF-8
-// text format) finds.
+// hash tables, so that a lookup costs the same however large the file is. In well-formed
+// UTF-8 it finds exactly what the library's own reader (set_config_file +
+// get_config_string, UTF-8 text format) finds; bytes that are not UTF-8 it keeps as they
+// stand instead of letting them swallow line ends and names.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,10 @@ struct config_table {
 // name (blank, or "#" first) is a comment; after the name, blanks and "=" signs are
 // skipped and the rest of the line, without trailing blanks, is the value. A name written
 // in square brackets opens a section ("[dir3] anything" does too). Lines have no length
-// limit. Malformed UTF-8 is read the library's way (a bad sequence reads as "^").
+// limit; a NUL ends a line's text. A byte that is not part of well-formed UTF-8 (a file
+// saved as Latin-1, say) is neither a blank nor a line end and stays in the name or
+// value as it stands, so it changes nothing else in its line or any other: where the
+// library's reader would lose a line end or a name to such a byte, this one does not.
 config_table parse_config_text(std::string_view text);
 
 // The text without a leading UTF-8 byte-order mark (EF BB BF), which Windows editors
