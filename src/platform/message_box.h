@@ -1,6 +1,7 @@
 // Desktop message boxes: the exit message and the continue-or-abort question.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Style words, as the message boxes of the Windows build take them.
@@ -16,5 +17,8 @@ constexpr int box_answer_no = 7;
 
 // Shows the text verbatim with the caption and waits until the user closes the box.
 // Returns the button pressed, or box_answer_none when no desktop or no dialog program is
-// there (a question then counts as not confirmed).
-int show_message_box(const std::string& text, const std::string& caption, unsigned style);
+// there (a question then counts as not confirmed). While the box is open, close_when
+// (when given) is asked about every tenth of a second; once it says true, the box is
+// closed and the answer is box_answer_none.
+int show_message_box(const std::string& text, const std::string& caption, unsigned style,
+                     const std::function<bool()>& close_when = {});

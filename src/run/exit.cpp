@@ -21,16 +21,17 @@ void exit_program(const std::string& message, exit_code status)
     if (!message.empty()) {
         // A terminal or a scheduler sees why the run ended, silent or not.
         write_standard_error(message + "\n");
-        if (!the_run.silent_mode)
+        if (!the_run.silent_mode && !stopped_from_outside.load(std::memory_order_relaxed))
             show_message_box(message, product_name,
-                             exit_status(status) > 0 ? box_style_error : box_style_information);
+                             exit_status(status) > 0 ? box_style_error : box_style_information,
+                             [] { return stopped_from_outside.load(std::memory_order_relaxed); });
         log_line("Exit message: %s", message.c_str());
     }
     log_line("Application exit with errorcode %d", exit_status(status));
     allegro_exit();
     // The library's shut-down puts back the handlers it found; a late stop request must
     // not change the exit code now.
-    route_stop_requests_to(on_close_button);
+    route_stop_requests_to(on_outside_stop);
     std::exit(exit_status(status));
 }
 
@@ -53,10 +54,16 @@ int ask_question(unsigned style, const char* format, ...)
     std::string question = vformat_cut(max_message_bytes, format, args);
     va_end(args);
     write_standard_error(question + "\n");
-    return show_message_box(question, product_name, style);
+    return show_message_box(question, product_name, style, abort_was_requested);
 }
 
 void on_close_button()
 {
+    abort_requested.store(true, std::memory_order_relaxed);
+}
+
+void on_outside_stop()
+{
+    stopped_from_outside.store(true, std::memory_order_relaxed);
     abort_requested.store(true, std::memory_order_relaxed);
 }

@@ -7,8 +7,10 @@
 #include "run/exit_codes.h"
 
 // Closes the window, prints a non-empty message on standard error, shows it in a box
-// unless the run is silent (error icon for a status above 0), logs "Exit message: %s"
-// and "Application exit with errorcode %d", shuts the library down and ends the process.
+// (error icon for a status above 0) unless the run is silent or was stopped from outside
+// the window, logs "Exit message: %s" and "Application exit with errorcode %d", shuts the
+// library down and ends the process. A stop from outside that comes while the box is
+// open closes it.
 [[noreturn]] void exit_program(const std::string& message, exit_code status);
 
 // exit_program with the reason's text (its detail in place) and code, as exit_reasons
@@ -19,8 +21,14 @@
 [[noreturn]] void exit_normally();
 
 // Shows the formatted question (cut at 4095 bytes) with the given box style and returns
-// the button pressed; in a silent run nothing is shown and the answer is 0.
+// the button pressed; in a silent run nothing is shown and the answer is 0. A stop
+// request closes the question: the answer is then 0 too.
 int ask_question(unsigned style, const char* format, ...) QUORVEL_PRINTF_FORMAT(2, 3);
 
 // The window's close-button handler: only sets abort_requested.
 void on_close_button();
+
+// The handler of a stop from outside the window (a signal, a lost display): sets
+// stopped_from_outside and abort_requested, lock-free stores only, since it runs in a
+// signal handler.
+void on_outside_stop();

@@ -1,12 +1,14 @@
 // Pre-run and post-run commands.
 #include "run/hook_commands.h"
 
+#include "exec/command_line.h"
 #include "exec/runner.h"
 #include "platform/app_log.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
 #include "run/config.h"
 #include "run/exit.h"
+#include "run/outcome_report.h"
 #include "run/run_state.h"
 
 namespace {
@@ -36,15 +38,26 @@ void run_hook_commands(const std::string& section)
         // A command longer than the longest command line is refused by the runner, not
         // cut into another command.
         run_result result = run_command_line(command, abort_requested);
-        // A command that ran to its own end passed, whatever its code: only one that
-        // could not start, was stopped, killed or crashed failed.
-        if (exited_normally(result))
+        if (result == exited_with(0))
             continue;
+        // Counted and reported whatever it was: a dump that ends with 1 (a full disk) is
+        // as much a failure to know of as one that could not start.
+        std::optional<command_words> words = split_command_line(command);
+        report_command_failure({section, index, words ? words->program : command, result});
+        // One that ran to its own end does not stop the run: it is logged, and the run
+        // goes on. Only one that could not start, was stopped, killed or crashed asks.
+        if (exited_normally(result)) {
+            log_line("Command exit code: %d", result_number(result));
+            continue;
+        }
         log_line("Errorcode: %d", result_number(result));
         if (abort_was_requested())
             end_run(exit_reason::user_abort);
         bool go_on = ask_question(box_style_yes_no_exclamation, "%s",
                                   failed_command_question(command).c_str()) == box_answer_yes;
+        // A stop closes an open question: nobody answered it.
+        if (abort_was_requested())
+            end_run(exit_reason::user_abort);
         log_line("Answer: %s", go_on ? "Yes" : "No");
         if (!go_on)
             end_run(exit_reason::user_abort);

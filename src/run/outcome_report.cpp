@@ -1,9 +1,11 @@
 // The outcome report of a run: its text, its variables and where they go.
 #include "run/outcome_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
+#include "platform/app_log.h"
 #include "platform/environment.h"
 #include "platform/standard_error.h"
 #include "platform/text.h"
@@ -68,18 +70,63 @@ std::string one_line_text(const std::string& text, bool always_quoted)
     return quote ? "\"" + escaped + "\"" : text;
 }
 
+std::string directory_failure_text(const directory_failure& failure)
+{
+    return failure.section + " " + one_line_text(failure.label, true) + " " +
+           one_line_text(failure.local_path, false) + ": " + outcome_text(failure.result) + " (" +
+           std::to_string(errorcode(failure.result)) + ")";
+}
+
+std::string command_failure_text(const command_failure& failure)
+{
+    std::string how;
+    const run_result& result = failure.result;
+    switch (result.end) {
+    case run_end::exited:
+        if (result.code >= first_windows_error_status) {
+            char status[16];
+            std::snprintf(status, sizeof status, "0x%08X", static_cast<unsigned>(result.code));
+            how = std::string("ended with status ") + status;
+        } else
+            how = "exit code " + std::to_string(result.code);
+        break;
+    case run_end::killed_by_signal:
+        how = "killed by signal " + std::to_string(result.code);
+        break;
+    case run_end::failed_to_start:
+        how = "could not be started";
+        break;
+    case run_end::exit_unreadable:
+        how = "exit code unreadable";
+        break;
+    case run_end::aborted:
+        how = "stopped";
+        break;
+    case run_end::no_program:
+        how = "no program";
+        break;
+    }
+    return failure.section + " cmd" + std::to_string(failure.index) + " " +
+           one_line_text(failure.program, true) + ": " + how;
+}
+
 std::string outcome_report_text(int succeeded, int failed,
-                                const std::vector<directory_failure>& failures)
+                                const std::vector<directory_failure>& failures,
+                                const std::vector<command_failure>& commands)
 {
     std::string report = line_prefix + std::to_string(succeeded) + " succeeded, " +
                          std::to_string(failed) + " failed.\n";
-    for (const directory_failure& failure : failures) {
-        report += line_prefix + failure.section + " " + one_line_text(failure.label, true) + " " +
-                  one_line_text(failure.local_path, false) + ": " +
-                  outcome_text(failure.result) + " (" +
-                  std::to_string(errorcode(failure.result)) + ")\n";
-    }
+    for (const directory_failure& failure : failures)
+        report += line_prefix + directory_failure_text(failure) + "\n";
+    for (const command_failure& failure : commands)
+        report += line_prefix + command_failure_text(failure) + "\n";
     return report;
+}
+
+int failed_commands_of(const std::vector<command_failure>& commands, const std::string& section)
+{
+    return static_cast<int>(std::count_if(commands.begin(), commands.end(),
+                                          [&](const command_failure& c) { return c.section == section; }));
 }
 
 std::string failed_labels_text(const std::vector<directory_failure>& failures)
@@ -95,8 +142,23 @@ std::string failed_labels_text(const std::vector<directory_failure>& failures)
 
 void report_directory_outcomes()
 {
-    write_standard_error(outcome_report_text(the_run.succeeded, the_run.failed, the_run.failures));
+    write_standard_error(outcome_report_text(the_run.succeeded, the_run.failed, the_run.failures,
+                                             the_run.command_failures));
+    the_run.outcome_reported = true;
+    // The log alone tells the outcome too; the exit lines follow it.
+    log_line("Finished. %d succeeded, %d failed.", the_run.succeeded, the_run.failed);
+    for (const directory_failure& failure : the_run.failures)
+        log_line("%s", directory_failure_text(failure).c_str());
     set_env_utf8("QUORVEL_SUCCEEDED", std::to_string(the_run.succeeded));
     set_env_utf8("QUORVEL_FAILED", std::to_string(the_run.failed));
     set_env_utf8("QUORVEL_FAILED_LABELS", failed_labels_text(the_run.failures));
+    set_env_utf8("QUORVEL_PRERUN_FAILED",
+                 std::to_string(failed_commands_of(the_run.command_failures, "prerun")));
+}
+
+void report_command_failure(const command_failure& failure)
+{
+    the_run.command_failures.push_back(failure);
+    if (the_run.outcome_reported)
+        write_standard_error(line_prefix + command_failure_text(failure) + "\n");
 }

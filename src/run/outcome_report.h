@@ -1,6 +1,7 @@
-// What a run tells about its directories once their jobs are done: lines on standard
-// error for whoever started it (a terminal, cron, the journal), and variables that the
-// post-run commands can act on.
+// What a run tells about its directories once their jobs are done, and about the
+// commands that failed: lines on standard error for whoever started it (a terminal,
+// cron, the journal), lines in the log, and variables that the post-run commands can act
+// on.
 #pragma once
 
 #include <string>
@@ -15,17 +16,35 @@
 // \uHHHH for the C1 controls and the two separators.
 std::string one_line_text(const std::string& text, bool always_quoted);
 
-// "quorvel: <succeeded> succeeded, <failed> failed.\n", then one line per failure in
-// run order: "quorvel: <section> <label, quoted> <local path>: <outcome text> (<errorcode>)\n",
-// the outcome text being the one the directory's box shows.
+// One failed directory: "<section> <label, quoted> <local path>: <outcome text>
+// (<errorcode>)", the outcome text being the one the directory's box shows.
+std::string directory_failure_text(const directory_failure& failure);
+
+// One failed command: "<section> cmd<index> <program, quoted>: <how it ended>", which is
+// "exit code <n>", "killed by signal <n>", "could not be started", "stopped", "exit code
+// unreadable", "no program", or "ended with status 0x<hex>" for a Windows error status
+// (a crash).
+std::string command_failure_text(const command_failure& failure);
+
+// "quorvel: <succeeded> succeeded, <failed> failed.\n", then "quorvel: " and the text of
+// each failed directory, then of each failed command given, one line each, in run order.
 std::string outcome_report_text(int succeeded, int failed,
-                                const std::vector<directory_failure>& failures);
+                                const std::vector<directory_failure>& failures,
+                                const std::vector<command_failure>& commands = {});
 
 // The failed directories' labels in run order, separated by blanks, each quoted as the
 // command-line splitter reads it back.
 std::string failed_labels_text(const std::vector<directory_failure>& failures);
 
-// Writes the report of the_run to standard error (never holding the run up) and sets
-// QUORVEL_SUCCEEDED, QUORVEL_FAILED and QUORVEL_FAILED_LABELS for every command started
-// after it.
+// The number of failed commands of the section.
+int failed_commands_of(const std::vector<command_failure>& commands, const std::string& section);
+
+// Writes the report of the_run (the pre-run commands that failed included) to standard
+// error (never holding the run up); logs "Finished. <n> succeeded, <m> failed." and the
+// text of each failed directory; sets QUORVEL_SUCCEEDED, QUORVEL_FAILED,
+// QUORVEL_FAILED_LABELS and QUORVEL_PRERUN_FAILED for every command started after it.
 void report_directory_outcomes();
+
+// Records a pre-run or post-run command that did not end with 0. Once the directories'
+// outcome has been reported, its line goes to standard error at once.
+void report_command_failure(const command_failure& failure);

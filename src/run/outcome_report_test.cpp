@@ -103,3 +103,35 @@ TEST(FailedLabels, BlankSeparatedInRunOrderAndReadBackByTheSplitter)
         EXPECT_EQ(split_parameters(failed_labels_text(odd)), list) << failed_labels_text(odd);
     }
 }
+
+TEST(OutcomeReport, FailedCommandsFollowTheDirectoriesWithHowTheyEnded)
+{
+    struct {
+        command_failure failure;
+        std::string text;
+    } cases[] = {
+        {{"prerun", 0, "pg_dump", exited_with(3)}, "prerun cmd0 \"pg_dump\": exit code 3"},
+        {{"postrun", 12, "C:\\Tools\\mail.exe", exited_with(1)},
+         "postrun cmd12 \"C:\\\\Tools\\\\mail.exe\": exit code 1"},
+        {{"prerun", 1, "no-such", run_failed_to_start}, "prerun cmd1 \"no-such\": could not be started"},
+        {{"prerun", 2, "dump", killed_by_signal(9)}, "prerun cmd2 \"dump\": killed by signal 9"},
+        {{"prerun", 3, "dump", run_aborted}, "prerun cmd3 \"dump\": stopped"},
+        {{"prerun", 4, "dump", run_exit_unreadable}, "prerun cmd4 \"dump\": exit code unreadable"},
+        {{"prerun", 5, "", run_no_program}, "prerun cmd5 \"\": no program"},
+        {{"postrun", 6, "crash.exe", exited_with(0xC0000005u)},
+         "postrun cmd6 \"crash.exe\": ended with status 0xC0000005"},
+        {{"prerun", 7, "two\nlines", exited_with(2)}, "prerun cmd7 \"two\\nlines\": exit code 2"},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(command_failure_text(c.failure), c.text);
+
+    std::vector<command_failure> commands = {cases[0].failure, cases[1].failure, cases[2].failure};
+    EXPECT_EQ(outcome_report_text(0, 1, {{"dir3", "photos", "/srv/photos", rsync_exited(10)}}, {commands[0], commands[2]}),
+              "quorvel: 0 succeeded, 1 failed.\n"
+              "quorvel: dir3 \"photos\" /srv/photos: Error in socket I/O (10)\n"
+              "quorvel: prerun cmd0 \"pg_dump\": exit code 3\n"
+              "quorvel: prerun cmd1 \"no-such\": could not be started\n");
+    EXPECT_EQ(failed_commands_of(commands, "prerun"), 2);
+    EXPECT_EQ(failed_commands_of(commands, "postrun"), 1);
+    EXPECT_EQ(failed_commands_of({}, "prerun"), 0);
+}

@@ -3,6 +3,7 @@
 
 run_state the_run;
 std::atomic<bool> abort_requested{false};
+std::atomic<bool> stopped_from_outside{false};
 
 bool abort_was_requested()
 {

@@ -30,9 +30,10 @@ void start_up(const run_flags& flags)
     initialise_system(on_close_button);
     // After the library's start-up, which puts in handlers of its own that end the
     // process at once: Ctrl-C, a service manager's stop, a closed terminal and a display
-    // that goes away now ask the run to stop exactly as the close button does.
-    route_stop_requests_to(on_close_button);
-    route_lost_display_to(on_close_button);
+    // that goes away now ask the run to stop as the close button does, and the run then
+    // ends without a dialog.
+    route_stop_requests_to(on_outside_stop);
+    route_lost_display_to(on_outside_stop);
 
     if (!operating_system_supported())
         end_run(exit_reason::unsupported_os);

@@ -107,6 +107,48 @@ TEST(Commands, RunInOrderAroundTheBackupWithGapsArgumentsAndThePassword)
     EXPECT_EQ(sequence, expected);
 }
 
+TEST(Commands, CommandEndingWithACodeIsLoggedReportedAndCountedAndTheRunGoesOn)
+{
+    commands_home h("[prerun]\ncmd0 = exit-with.sh 3\ncmd1 = record.sh pre\n"
+                    "[dir0]\npath = HOME\nlabel = home\n"
+                    "[dir1]\npath = /nonexistent-quorvel\nlabel = missing\n"
+                    "[postrun]\ncmd0 = sh -c \"echo prerun-failed=$QUORVEL_PRERUN_FAILED >> order.txt\"\n"
+                    "cmd1 = exit-with.sh 4\n");
+    std::string config = read_text_file(h.home + "/config/" + current_user() + "/config.txt");
+    config.replace(config.find("HOME"), 4, h.home);
+    write_text_file(h.home + "/config/" + current_user() + "/config.txt", config);
+
+    run_result r = run_quorvel(h.home, {.arguments = {"--silent"}, .display = shared_display().name});
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_EQ(h.order(), "exit-3\n[pre]\nprerun-failed=1\nexit-4\n");
+    // The pre-run command in the outcome after the directories; the post-run one, which
+    // ends after it, on a line of its own.
+    EXPECT_EQ(r.error_output,
+              "quorvel: 0 succeeded, 2 failed.\n"
+              "quorvel: dir0 \"home\" " + h.home + ": Host entry is missing from config file! (501)\n"
+              "quorvel: dir1 \"missing\" /nonexistent-quorvel: Bad directory (500)\n"
+              "quorvel: prerun cmd0 \"exit-with.sh\": exit code 3\n"
+              "quorvel: postrun cmd1 \"exit-with.sh\": exit code 4\n");
+
+    // The log alone tells the outcome: each code, the summary and each failed directory,
+    // and the exit line last.
+    std::vector<std::string> log = log_messages(h.home);
+    std::vector<std::string> outcome;
+    for (const std::string& line : log)
+        if (line.rfind("Command: ", 0) != 0 && line.rfind("Trying directory: ", 0) != 0 &&
+            line.rfind("Errorcode: ", 0) != 0)
+            outcome.push_back(line);
+    EXPECT_EQ(std::vector<std::string>(outcome.end() - 6, outcome.end()),
+              (std::vector<std::string>{
+                  "Command exit code: 3",
+                  "Finished. 0 succeeded, 2 failed.",
+                  "dir0 \"home\" " + h.home + ": Host entry is missing from config file! (501)",
+                  "dir1 \"missing\" /nonexistent-quorvel: Bad directory (500)",
+                  "Command exit code: 4",
+                  "Application exit with errorcode 0"}));
+    EXPECT_TRUE(messages_matching(log, "Answer: ").empty());
+}
+
 TEST(Commands, FailedCommandEndsTheRunUnlessTheUserGoesOn)
 {
     const std::string config = "[prerun]\ncmd0 = record.sh before\ncmd1 = no-such-program --flag\n"

@@ -139,14 +139,20 @@ TEST(Leftovers, DisplayLostIsAStopAtEveryPhase)
     auto rsync_running = [](slow_home&, int pid) { return child_of(pid, "/usr/bin/rsync ").has_value(); };
     auto prompt_shown = [](slow_home& h, int) {
         std::vector<std::string> log = log_messages(h.f.home);
-        return !log.empty() && log.back() == "Errorcode: 0";
+        return !log.empty() && log.back() == "Finished. 1 succeeded, 0 failed.";
     };
     const phase phases[] = {
         {"rsync mid-transfer", "[dir0]\npath = BIG\nlabel = big\n[postrun]\ncmd0 = touch postrun-ran\n",
          {}, rsync_running, 2,
-         {"Errorcode: -3", "Exit message: User abort.", "Application exit with errorcode 2"}},
+         {"Errorcode: -3", "Finished. 0 succeeded, 1 failed.",
+          "dir0 \"big\" BIG: Stopped (-3)", "Exit message: User abort.",
+          "Application exit with errorcode 2"}},
+        // The question's dialog is closed by the stop, and no other opens.
+        {"the question after a failed command", "[prerun]\ncmd0 = no-such-program\n", {},
+         [](slow_home&, int pid) { return child_of(pid, "sleep 60").has_value(); }, 2,
+         {"Errorcode: -1", "Exit message: User abort.", "Application exit with errorcode 2"}},
         {"the final wait", "[dir0]\npath = SMALL\nlabel = small\n", {}, prompt_shown, 0,
-         {"Errorcode: 0", "Application exit with errorcode 0"}},
+         {"Finished. 1 succeeded, 0 failed.", "Application exit with errorcode 0"}},
         {"the countdown", "[dir0]\npath = SMALL\nlabel = small\n", {"--shutdown"}, prompt_shown, 3,
          {"Exit message: Shutdown canceled by user.", "Application exit with errorcode 3"}},
     };
@@ -169,10 +175,15 @@ TEST(Leftovers, DisplayLostIsAStopAtEveryPhase)
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - lost_at).count();
         std::printf("%s: run ended %.3f s after the display went away\n", p.name, seconds);
         EXPECT_EQ(r.exit_code, p.code) << r.error_output;
-        EXPECT_EQ(last_log_lines(h.f.home, p.log_tail.size()), p.log_tail);
+        std::vector<std::string> log_tail;
+        for (const std::string& line : p.log_tail)
+            log_tail.push_back(h.with_paths(line));
+        EXPECT_EQ(last_log_lines(h.f.home, log_tail.size()), log_tail);
         EXPECT_TRUE(log_lines_well_formed(h.f.home));
         EXPECT_FALSE(path_exists(h.f.home + "/postrun-ran"));
         EXPECT_FALSE(path_exists(h.stand_ins + "/shutdown.calls"));
+        // Nobody looks at a dialog on a display that went away.
+        EXPECT_EQ(h.zenity_calls().find("--error"), std::string::npos) << h.zenity_calls();
         EXPECT_TRUE(wait_for([&] { return live_processes_mentioning(h.f.home).empty(); }, 2));
         if (p.code == 2) {
             EXPECT_NE(r.error_output.find("User abort.\n"), std::string::npos) << r.error_output;

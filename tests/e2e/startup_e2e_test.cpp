@@ -126,7 +126,7 @@ TEST(Startup, EmptyConfigurationEndsNormallyAndCreatesTheLogDirectory)
         std::vector<std::string> expected = {
             std::string(67, '*'), "Application start",
             "Found configfile: " + user_dir(home.path) + "/config.txt",
-            "Application exit with errorcode 0"};
+            "Finished. 0 succeeded, 0 failed.", "Application exit with errorcode 0"};
         EXPECT_EQ(log, expected);
         EXPECT_TRUE(log_lines_well_formed(home.path));
     }

@@ -192,8 +192,8 @@ TEST(Stop, SignalDuringALongRsyncKillsItAndEndsTheRun)
         EXPECT_FALSE(path_exists(f.home + "/postrun-ran"));
         // rsync names the run's log folder in its arguments: nothing of the run is left.
         EXPECT_EQ(live_processes_mentioning(f.home), std::vector<int>{});
-        EXPECT_EQ(read_text_file(stand_ins + "/zenity.calls"),
-                  c.silent ? "" : "--error --no-markup --title=Quorvel --text=User abort.\n");
+        // Whoever sent the signal is looking at no dialog: none is shown.
+        EXPECT_FALSE(path_exists(stand_ins + "/zenity.calls"));
     }
 }
 
@@ -334,4 +334,90 @@ TEST(Stop, KeyPressedWhileTheRunWorksDoesNotEndTheFinalWait)
     run_result r = program.finish();
     EXPECT_EQ(r.exit_code, 0) << r.error_output;
     EXPECT_EQ(last_log_lines(h.home, 1), std::vector<std::string>{"Application exit with errorcode 0"});
+}
+
+// A stop request while a dialog is open closes the dialog. A stop by a signal then ends
+// the run without any dialog; the close button's stop keeps its "User abort." box, which
+// a signal closes in turn.
+TEST(Stop, OpenDialogIsClosedByAStop)
+{
+    struct dialog_case {
+        const char* name;
+        std::string config;
+        std::vector<std::string> stops;  // "SIGTERM", "SIGINT", "SIGHUP" or "close", each
+                                         // once a dialog is open (the first: once the run
+                                         // waits for the question or for its command)
+        std::string calls;               // every dialog the run opened, one kind a line
+        std::vector<std::string> log_tail;
+    };
+    const std::vector<std::string> abort_tail = {"Errorcode: -1", "Exit message: User abort.",
+                                                 "Application exit with errorcode 2"};
+    const dialog_case cases[] = {
+        {"the question, SIGTERM", "[prerun]\ncmd0 = no-such-program\n", {"SIGTERM"},
+         "--question\n", abort_tail},
+        {"the question, Ctrl-C", "[prerun]\ncmd0 = no-such-program\n", {"SIGINT"},
+         "--question\n", abort_tail},
+        {"the question, the close button", "[prerun]\ncmd0 = no-such-program\n", {"close", "SIGTERM"},
+         "--question\n--error\n", abort_tail},
+        // The close button stops the long command; its "User abort." box stays open until
+        // a signal comes.
+        {"the closing box, SIGHUP", "[prerun]\ncmd0 = long.sh\n", {"close", "SIGHUP"}, "--error\n",
+         {"Errorcode: -3", "Exit message: User abort.", "Application exit with errorcode 2"}},
+    };
+    for (const dialog_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stop_home h(c.config);
+        // A dialog that nobody answers: it stays open until it is ended.
+        write_script(h.stand_ins + "/zenity", "#!/bin/sh\necho \"$1\" >> \"$0.calls\"\nexec sleep 60\n");
+        x_probe probe(shared_display().name);
+        started_program program(h.home, h.options());
+        auto open_dialog = [&]() -> std::optional<int> {
+            for (auto& [pid, view] : processes())
+                if (view.parent == program.pid && view.state != 'Z' && view.command_line == "sleep 60 ")
+                    return pid;
+            return std::nullopt;
+        };
+        std::vector<int> dialogs;
+        for (std::size_t i = 0; i < c.stops.size(); ++i) {
+            const std::string& stop = c.stops[i];
+            ASSERT_TRUE(wait_for([&] {
+                if (i == 0 && c.config.find("long.sh") != std::string::npos) {
+                    auto log = log_messages(h.home);
+                    return !log.empty() && log.back().rfind("Command: long.sh", 0) == 0 &&
+                           probe.find_window("Quorvel").has_value();
+                }
+                std::optional<int> dialog = open_dialog();
+                if (dialog)
+                    dialogs.push_back(*dialog);
+                return dialog.has_value();
+            })) << "before " << stop;
+            if (stop == "close") {
+                std::optional<x_window> window = probe.find_window("Quorvel");
+                ASSERT_TRUE(window);
+                probe.request_close(window->id);
+                // The window goes before the closing box opens.
+                ASSERT_TRUE(wait_for([&] { return !probe.find_window("Quorvel"); }));
+            } else {
+                kill(program.pid, stop == "SIGTERM" ? SIGTERM : stop == "SIGINT" ? SIGINT : SIGHUP);
+            }
+        }
+        auto asked_at = std::chrono::steady_clock::now();
+        run_result r = program.finish();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked_at).count();
+        std::printf("%s: run ended %.2f s after the last stop\n", c.name, seconds);
+
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_TRUE(r.error_output.size() >= 12 &&
+                    r.error_output.substr(r.error_output.size() - 12) == "User abort.\n")
+            << r.error_output;
+        EXPECT_EQ(last_log_lines(h.home, c.log_tail.size()), c.log_tail);
+        EXPECT_TRUE(messages_matching(log_messages(h.home), "Answer: ").empty());
+        EXPECT_EQ(read_text_file(h.stand_ins + "/zenity.calls"), c.calls);
+        // No dialog and no command is left open.
+        for (int dialog : dialogs) {
+            auto all = processes();
+            EXPECT_TRUE(all.count(dialog) == 0 || all[dialog].state == 'Z') << dialog;
+        }
+        EXPECT_EQ(live_processes_mentioning(h.home), std::vector<int>{});
+    }
 }
