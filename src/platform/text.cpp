@@ -230,3 +230,15 @@ std::optional<std::string> wide_to_utf8(const std::u16string& text)
     }
     return out;
 }
+
+std::string with_thousands(std::uint64_t number)
+{
+    std::string digits = std::to_string(number);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
+}

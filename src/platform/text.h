@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ constexpr std::size_t max_message_bytes = 4095;
 std::string format_cut(std::size_t max_bytes, const char* format, ...)
     QUORVEL_PRINTF_FORMAT(2, 3);
 std::string vformat_cut(std::size_t max_bytes, const char* format, va_list args);
+
+// The number with "," between each group of three digits: 1234567 gives "1,234,567".
+std::string with_thousands(std::uint64_t number);
 
 // True for the bytes that continue a UTF-8 sequence (10xxxxxx).
 bool utf8_continuation_byte(char c);

@@ -124,3 +124,13 @@ TEST(AsciiCase, OnlyAsciiLettersFold)
     EXPECT_FALSE(equals_ignoring_ascii_case("@", "`"));
     EXPECT_FALSE(equals_ignoring_ascii_case("true", "true "));
 }
+
+TEST(Text, NumbersWithThousands)
+{
+    const std::pair<std::uint64_t, std::string> rows[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"},
+        {18446744073709551615ull, "18,446,744,073,709,551,615"},
+    };
+    for (const auto& [number, text] : rows)
+        EXPECT_EQ(with_thousands(number), text);
+}

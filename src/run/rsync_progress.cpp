@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/text.h"
 #include "run/outcome.h"
 
 namespace {
@@ -27,18 +28,6 @@ bool itemizes_a_file(std::string_view line)
 std::filesystem::path native_path(const std::string& utf8)
 {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string with_thousands(std::uint64_t number)
-{
-    std::string digits = std::to_string(number);
-    std::string text;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ',';
-        text += digits[i];
-    }
-    return text;
 }
 
 std::string two_digits(std::uint64_t n)
