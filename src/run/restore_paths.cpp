@@ -61,7 +61,7 @@ std::string joined(const std::vector<std::string>& names, std::size_t from)
 
 }  // namespace
 
-std::optional<std::string> path_inside_directory(const std::string& written,
+std::optional<std::string> wanted_path_inside(const std::string& written,
                                                  const std::string& local_root)
 {
     if (written.find('\0') != std::string::npos)

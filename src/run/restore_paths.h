@@ -13,12 +13,12 @@
 // directory's configured path, and is taken relative to it. No value when the path
 // leaves the directory (more ".." than names before them, or an absolute path outside
 // local_root) or holds a NUL byte.
-std::optional<std::string> path_inside_directory(const std::string& written,
+std::optional<std::string> wanted_path_inside(const std::string& written,
                                                  const std::string& local_root);
 
 // The path's parent below the top ("a/b/c" -> "a/b", "a" -> ""); "" for "".
 std::string parent_inside(const std::string& inside_path);
 
-// True when the path, as path_inside_directory gives it, is the wanted path or lies below
+// True when the path, as wanted_path_inside gives it, is the wanted path or lies below
 // it ("a/b" is within "a" and within "", not within "a/bc").
 bool within(const std::string& path, const std::string& wanted);

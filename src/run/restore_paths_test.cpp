@@ -33,17 +33,17 @@ TEST(RestorePaths, WrittenPathsBecomeTheServersFormOrAreRefused)
         {std::string("a\0b", 3), std::nullopt},
     };
     for (const auto& [written, expected] : rows)
-        EXPECT_EQ(path_inside_directory(written, root), expected) << written;
+        EXPECT_EQ(wanted_path_inside(written, root), expected) << written;
 }
 
 TEST(RestorePaths, DrivePathsInsideAWindowsDirectory)
 {
     const std::string root = "C:\\Users\\ann\\Documents";
-    EXPECT_EQ(path_inside_directory("c:/Users/ann/Documents/a.txt", root), "a.txt");
-    EXPECT_EQ(path_inside_directory("C:\\Users\\ann\\Documents\\sub\\..\\b", root), "b");
-    EXPECT_EQ(path_inside_directory("D:\\Users\\ann\\Documents\\a.txt", root), std::nullopt);
-    EXPECT_EQ(path_inside_directory("C:\\Users\\bob\\Documents\\a.txt", root), std::nullopt);
-    EXPECT_EQ(path_inside_directory("C:a.txt", root), std::nullopt);
+    EXPECT_EQ(wanted_path_inside("c:/Users/ann/Documents/a.txt", root), "a.txt");
+    EXPECT_EQ(wanted_path_inside("C:\\Users\\ann\\Documents\\sub\\..\\b", root), "b");
+    EXPECT_EQ(wanted_path_inside("D:\\Users\\ann\\Documents\\a.txt", root), std::nullopt);
+    EXPECT_EQ(wanted_path_inside("C:\\Users\\bob\\Documents\\a.txt", root), std::nullopt);
+    EXPECT_EQ(wanted_path_inside("C:a.txt", root), std::nullopt);
 }
 
 TEST(RestorePaths, ParentsAndPathsWithinOthers)
