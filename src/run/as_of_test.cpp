@@ -4,32 +4,18 @@
 
 TEST(AsOf, TimesBecomeStampsOrAreRefused)
 {
-    const std::pair<std::string, std::optional<std::string>> rows[] = {
-        {"2026-12-13_074911", "2026-12-13_074911"},
-        {"2026-12-13", "2026-12-13_000000"},
-        {"2024-02-29", "2024-02-29_000000"},
-        {"2000-02-29_235959", "2000-02-29_235959"},
-        {"2026-02-29", std::nullopt},
-        {"1900-02-29", std::nullopt},
-        {"2026-04-31", std::nullopt},
-        {"2026-13-01", std::nullopt},
-        {"2026-00-10", std::nullopt},
-        {"2026-12-00", std::nullopt},
-        {"2026-12-13_240000", std::nullopt},
-        {"2026-12-13_236000", std::nullopt},
-        {"2026-12-13_235960", std::nullopt},
-        {"2026-12-13 074911", std::nullopt},
-        {"2026-12-13_0749", std::nullopt},
-        {"2026-12-13T07:49:11", std::nullopt},
-        {"2026-1-13", std::nullopt},
-        {"26-12-13", std::nullopt},
-        {"yesterday", std::nullopt},
-        {"", std::nullopt},
-        {"2026-12-13_07491x", std::nullopt},
-        {"-2026-12-13", std::nullopt},
+    for (const std::string stamp : {"2026-12-13_074911", "2000-02-29_235959", "1999-01-01_000000"})
+        EXPECT_EQ(as_of_stamp(stamp), stamp);
+    EXPECT_EQ(as_of_stamp("2026-12-13"), "2026-12-13_000000");
+    EXPECT_EQ(as_of_stamp("2024-02-29"), "2024-02-29_000000");
+    const std::string refused[] = {
+        "2026-02-29", "1900-02-29", "2026-04-31", "2026-13-01", "2026-00-10", "2026-12-00",
+        "2026-12-13_240000", "2026-12-13_236000", "2026-12-13_235960", "2026-12-13 074911",
+        "2026-12-13_0749", "2026-12-13T07:49:11", "2026-1-13", "26-12-13", "yesterday", "",
+        "2026-12-13_07491x", "-2026-12-13",
     };
-    for (const auto& [written, stamp] : rows)
-        EXPECT_EQ(as_of_stamp(written), stamp) << written;
+    for (const std::string& written : refused)
+        EXPECT_EQ(as_of_stamp(written), std::nullopt) << written;
 }
 
 TEST(AsOf, DatedFoldersAtOrAfterTheTimeEarliestFirst)

@@ -5,35 +5,22 @@
 TEST(RestorePaths, WrittenPathsBecomeTheServersFormOrAreRefused)
 {
     const std::string root = "/home/ann/Documents";
-    const std::pair<std::string, std::optional<std::string>> rows[] = {
-        {"a.txt", "a.txt"},
-        {"sub/c.txt", "sub/c.txt"},
-        {"sub\\c.txt", "sub/c.txt"},
-        {"./sub//c.txt/", "sub/c.txt"},
-        {"sub/../a.txt", "a.txt"},
-        {".", ""},
-        {"", ""},
-        {"sub/..", ""},
-        {"-dash", "-dash"},
-        {"--delete", "--delete"},
-        {"bl ank 'q\"", "bl ank 'q\""},
-        {"caf\xC3\xA9/\xE2\x82\xAC", "caf\xC3\xA9/\xE2\x82\xAC"},
-        {"...", "..."},
-        {"..", std::nullopt},
-        {"../Pictures", std::nullopt},
-        {"sub/../../x", std::nullopt},
-        {"a/./../..", std::nullopt},
-        {"/home/ann/Documents/sub/c.txt", "sub/c.txt"},
-        {"/home/ann/Documents", ""},
+    const std::pair<std::string, std::string> taken[] = {
+        {"a.txt", "a.txt"}, {"sub/c.txt", "sub/c.txt"}, {"sub\\c.txt", "sub/c.txt"},
+        {"./sub//c.txt/", "sub/c.txt"}, {"sub/../a.txt", "a.txt"}, {".", ""}, {"", ""},
+        {"sub/..", ""}, {"-dash", "-dash"}, {"--delete", "--delete"}, {"...", "..."},
+        {"bl ank 'q\"", "bl ank 'q\""}, {"caf\xC3\xA9/\xE2\x82\xAC", "caf\xC3\xA9/\xE2\x82\xAC"},
+        {"/home/ann/Documents/sub/c.txt", "sub/c.txt"}, {"/home/ann/Documents", ""},
         {"//home//ann/Documents/", ""},
-        {"/home/ann/Documents/../Pictures", std::nullopt},
-        {"/home/ann/Documents2/a", std::nullopt},
-        {"/home/ann", std::nullopt},
-        {"/etc/passwd", std::nullopt},
-        {std::string("a\0b", 3), std::nullopt},
     };
-    for (const auto& [written, expected] : rows)
+    for (const auto& [written, expected] : taken)
         EXPECT_EQ(wanted_path_inside(written, root), expected) << written;
+    const std::string refused[] = {
+        "..", "../Pictures", "sub/../../x", "a/./../..", "/home/ann/Documents/../Pictures",
+        "/home/ann/Documents2/a", "/home/ann", "/etc/passwd", std::string("a\0b", 3),
+    };
+    for (const std::string& written : refused)
+        EXPECT_EQ(wanted_path_inside(written, root), std::nullopt) << written;
 }
 
 TEST(RestorePaths, DrivePathsInsideAWindowsDirectory)

@@ -69,17 +69,10 @@ std::optional<difference> classify_compared_item(const rsync_item& item)
 
 const char* difference_words(difference_kind kind)
 {
-    switch (kind) {
-    case difference_kind::missing_on_server:
-        return "missing on the server";
-    case difference_kind::only_on_server:
-        return "only on the server";
-    case difference_kind::changed_here:
-        return "changed here";
-    case difference_kind::damaged_on_server:
-        return "damaged on the server";
-    case difference_kind::attributes_differ:
-        return "attributes differ";
-    }
-    return "";
+    // In the order of difference_kind.
+    static const char* const words[] = {
+        "missing on the server", "only on the server", "changed here", "damaged on the server",
+        "attributes differ",
+    };
+    return words[static_cast<std::size_t>(kind)];
 }

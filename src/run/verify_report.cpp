@@ -38,15 +38,9 @@ std::string padded(const std::string& text, std::size_t width)
 comparison read_comparison(std::string_view output)
 {
     comparison found;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string_view::npos)
-            end = output.size();
-        std::string_view line = output.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        start = end + 1;
+    for (std::string line : split_nonempty(std::string(output), "\n")) {
+        if (line.back() == '\r')
+            line.pop_back();
         if (std::optional<rsync_item> item = parse_rsync_item(line)) {
             if (std::optional<difference> d = classify_compared_item(*item))
                 found.differences.push_back(std::move(*d));
