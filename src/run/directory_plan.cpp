@@ -7,6 +7,7 @@
 #include "platform/special_folders.h"
 #include "run/config.h"
 #include "run/destinations.h"
+#include "run/restore_marker.h"
 
 namespace {
 
@@ -60,6 +61,10 @@ std::optional<refusal> first_refusal(const directory_entry& entry, bool path_exp
     if (!local.is_directory(plan.local_path) || plan.job.source.empty())
         return refusal::bad_directory;
     plan.shown_path = plan.job.source;
+    // Half restored: mirrored now, it would delete from the server all that has not come
+    // back yet.
+    if (local.holds_restore_marker(plan.local_path))
+        return refusal::unfinished_restore;
     if (entry.host.empty())
         return refusal::host_missing;
     if (entry.share.empty())
@@ -102,6 +107,9 @@ local_side this_machine()
     };
     local.is_directory = [](const std::string& local_path) {
         return check_directory(local_path.c_str()) == directory_ok;
+    };
+    local.holds_restore_marker = [](const std::string& local_path) {
+        return holds_restore_marker(local_path);
     };
     local.rsync_path = [](const std::string& local_path,
                           bool final_slash) -> std::optional<std::string> {

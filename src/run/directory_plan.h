@@ -38,6 +38,8 @@ struct local_side {
     std::function<std::optional<std::string>(const std::string& configured)> expand_path;
     // True when the path names an existing directory.
     std::function<bool(const std::string& local_path)> is_directory;
+    // True when a restore into the directory has left its marker there, unfinished.
+    std::function<bool(const std::string& local_path)> holds_restore_marker;
     // The form in which rsync takes the local path (with a final "/" when asked);
     // nothing when rsync cannot be given it.
     std::function<std::optional<std::string>(const std::string& local_path, bool final_slash)>
@@ -76,7 +78,8 @@ struct directory_plan {
 // the same directory keeps its folder from run to run. The refusals, in the order they
 // are looked at: a path whose folder name does not expand (shown as written), a bad
 // label, a directory that does not exist or that rsync cannot be given (both shown in
-// the local form), then, shown in rsync's form, a missing host, a missing share, a label
+// the local form), then, shown in rsync's form, a directory holding an unfinished
+// restore's marker, a missing host, a missing share, a label
 // whose folder an earlier entry claimed, and a log path or argument text rsync cannot be
 // given whole.
 std::optional<directory_plan> plan_directory(const directory_entry& entry,

@@ -7,8 +7,9 @@
 
 namespace {
 
-// A machine with a few directories: /data, /srv/photos, /home/ann/Documents/Projects and
-// the relative "data"; %documents% is /home/ann/Documents and %nosuch% names no folder.
+// A machine with a few directories: /data, /srv/photos, /home/ann/Documents/Projects, the
+// relative "data" and /restoring, which holds an unfinished restore's marker; %documents%
+// is /home/ann/Documents and %nosuch% names no folder.
 // rsync takes absolute paths without a "|".
 local_side test_machine()
 {
@@ -24,8 +25,9 @@ local_side test_machine()
     };
     local.is_directory = [](const std::string& path) {
         return path == "/data" || path == "/srv/photos" ||
-               path == "/home/ann/Documents/Projects" || path == "data";
+               path == "/home/ann/Documents/Projects" || path == "data" || path == "/restoring";
     };
+    local.holds_restore_marker = [](const std::string& path) { return path == "/restoring"; };
     local.rsync_path = [](const std::string& path, bool final_slash) -> std::optional<std::string> {
         if (path.empty() || path[0] != '/' || path.find('|') != std::string::npos)
             return std::nullopt;
@@ -78,6 +80,12 @@ TEST(DirectoryPlan, EveryRefusalInItsOrder)
          "data"},
         {"the directory before the host", {}, docs("/missing", "docs", ""), true,
          refusal::bad_directory, "/missing"},
+        {"an unfinished restore, shown in rsync's form", {}, docs("/restoring"), true,
+         refusal::unfinished_restore, "/restoring/"},
+        {"an unfinished restore before the host", {}, docs("/restoring", "docs", ""), true,
+         refusal::unfinished_restore, "/restoring/"},
+        {"an unfinished restore still claims its folder", {docs("/restoring")}, docs(), true,
+         refusal::label_used_twice, "/data/"},
         {"a missing host, shown in rsync's form", {}, docs("/data", "docs", ""), true,
          refusal::host_missing, "/data/"},
         {"the host before the share", {}, docs("/data", "docs", "", ""), true,

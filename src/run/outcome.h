@@ -39,6 +39,7 @@ enum class refusal : int {
     share_missing = 502,
     bad_label = 503,         // the label would not name a folder of its own
     label_used_twice = 504,  // an earlier directory writes into the same folder
+    unfinished_restore = 507,  // a restore into it has not finished (its marker is there)
 };
 
 enum class outcome_kind {
