@@ -44,9 +44,14 @@ mode_answer answer_for(const start_request& request)
 int give_answer(const mode_answer& answer)
 {
     use_parent_console();
-    if (answer.stream == answer_stream::standard_output)
-        write_standard_output(answer.text);
-    else
+    if (answer.stream == answer_stream::standard_error) {
         write_standard_error(answer.text);
+        return exit_status(answer.code);
+    }
+    // An answer that never arrived is no success: a script reading it must not go on.
+    if (!write_standard_output(answer.text)) {
+        write_standard_error("quorvel: cannot write to standard output\n");
+        return exit_status(exit_code::fatal);
+    }
     return exit_status(answer.code);
 }

@@ -27,5 +27,6 @@ struct mode_answer {
 mode_answer answer_for(const start_request& request);
 
 // Writes the answer where it goes (on Windows into the console the program was started
-// from, when it has no stream of its own there) and returns the process's exit status.
+// from, when it has no stream of its own there) and returns the process's exit status:
+// the answer's code, or 1 when standard output did not take the answer meant for it.
 int give_answer(const mode_answer& answer);

@@ -73,6 +73,20 @@ TEST(Arguments, VersionPrintsTheReleaseVersion)
     expect_nothing_started(home.path);
 }
 
+TEST(Arguments, AnAnswerThatCannotBeWrittenEndsWithOne)
+{
+    temp_dir home;
+    lay_out_home(home.path, {});
+    for (const char* option : {"--version", "--help"}) {
+        SCOPED_TRACE(option);
+        run_result r = run_quorvel(home.path, {.arguments = {option}, .timeout_seconds = 30,
+                                               .output_file = "/dev/full"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.error_output, "quorvel: cannot write to standard output\n");
+    }
+    EXPECT_FALSE(path_exists(home.path + "/log"));
+}
+
 TEST(Arguments, AnUnknownOptionIsNamedWithTheUsageAndEndsWithOne)
 {
     struct {
