@@ -11,18 +11,20 @@ TEST(SplitCommandLine, FirstWordEndsAtTheFirstBlankOnly)
         std::string program;
         std::optional<std::string> parameters;
     } cases[] = {
+        // Nothing after the program but one blank: no parameters. A quoted program runs
+        // to its closing quote.
         {"prog", "prog", std::nullopt},
         {"prog ", "prog", std::nullopt},
+        {"\tprog", "\tprog", std::nullopt},
+        {"\"/opt/my tools/dump\"", "/opt/my tools/dump", std::nullopt},
+        {"\"/opt/my tools/dump\" ", "/opt/my tools/dump", std::nullopt},
+        // The parameters are everything after the one blank that ends the program.
         {"   prog a b", "prog", "a b"},
         {"prog  -a", "prog", " -a"},
         {"prog a  ", "prog", "a  "},
         {"prog\t-a b", "prog\t-a", "b"},
-        {"\tprog", "\tprog", std::nullopt},
-        // A quoted program runs to its closing quote; one blank after it separates.
         {"\"C:\\Program Files\\x.exe\" -q", "C:\\Program Files\\x.exe", "-q"},
         {"  \"/opt/my tools/dump\"  --all \"x y\"", "/opt/my tools/dump", " --all \"x y\""},
-        {"\"/opt/my tools/dump\"", "/opt/my tools/dump", std::nullopt},
-        {"\"/opt/my tools/dump\" ", "/opt/my tools/dump", std::nullopt},
         {"\"/opt/a b\"-x y", "/opt/a b", "-x y"},
         {"\"\" a", "", "a"},
         {"x\"a b\" c", "x\"a", "b\" c"},

@@ -5,6 +5,7 @@
 #include <string>
 
 // Results of both conversions.
+constexpr int drive_path_ok = 0;
 constexpr int drive_path_too_short = -1;  // fewer than 3 characters (empty, for the POSIX form)
 constexpr int drive_path_refused = -2;    // not a drive path / not an absolute path
 

@@ -4,74 +4,54 @@
 
 #include "exec/rsync_path.h"
 
-namespace {
+using path_conversion = int (*)(const std::string&, bool, std::string&);
 
-struct path_case {
-    std::string input;
-    bool trailing;
-    int result;
-    std::string output;
-};
-
-}  // namespace
-
-TEST(CygdrivePath, Table)
+// Both forms of a local path that rsync takes, the one of Windows drive paths and the one
+// of POSIX paths: each input's result and what it gives without and with the trailing
+// separator asked for.
+TEST(RsyncPathForms, Table)
 {
-    path_case cases[] = {
-        {"C:\\Users\\Ann\\Documents", false, 0, "/cygdrive/c/Users/Ann/Documents"},
-        {"C:\\Users\\Ann\\Documents", true, 0, "/cygdrive/c/Users/Ann/Documents/"},
-        {"D:/Data//Work\\", false, 0, "/cygdrive/d/Data/Work"},
-        {"C:\\", false, 0, "/cygdrive/c"},
-        {"C:/", false, 0, "/cygdrive/c"},
-        {"C:\\", true, 0, "/cygdrive/c/"},
-        {"C:/", true, 0, "/cygdrive/c/"},
-        {"e:\\My Files", false, 0, "/cygdrive/e/My Files"},
-        {"Z:\\a\\.\\..\\B", false, 0, "/cygdrive/z/a/./../B"},
-        {"1:\\x", false, 0, "/cygdrive/1/x"},
-        {"\xC3:\\\xC3\xA9t\xE9", false, 0, "/cygdrive/\xC3/\xC3\xA9t\xE9"},
-        {"C:", false, -1, "/cygdrive/"},
-        {"C:", true, -1, "/cygdrive/"},
-        {"", false, -1, "/cygdrive/"},
-        {"", true, -1, "/cygdrive/"},
-        {"C:x", false, -2, "/cygdrive/"},
-        {"C:x", true, -2, "/cygdrive/"},
-        {"CX/a", false, -2, "/cygdrive/"},
-        {"\\\\server\\share\\dir", false, -2, "/cygdrive/"},
-        {"\\\\server\\share\\dir", true, -2, "/cygdrive/"},
-        {"a/b/c", false, -2, "/cygdrive/"},
-        {"a/b/c", true, -2, "/cygdrive/"},
+    const path_conversion cygdrive = to_cygdrive_path;
+    const path_conversion posix = to_posix_rsync_path;
+    struct {
+        path_conversion convert;
+        std::string input;
+        int result;
+        std::string output;
+        std::string output_with_separator;
+    } cases[] = {
+        {cygdrive, "C:\\Users\\Ann\\Documents", drive_path_ok, "/cygdrive/c/Users/Ann/Documents", "/cygdrive/c/Users/Ann/Documents/"},
+        {cygdrive, "D:/Data//Work\\", drive_path_ok, "/cygdrive/d/Data/Work", "/cygdrive/d/Data/Work/"},
+        {cygdrive, "C:\\", drive_path_ok, "/cygdrive/c", "/cygdrive/c/"},
+        {cygdrive, "C:/", drive_path_ok, "/cygdrive/c", "/cygdrive/c/"},
+        {cygdrive, "e:\\My Files", drive_path_ok, "/cygdrive/e/My Files", "/cygdrive/e/My Files/"},
+        {cygdrive, "Z:\\a\\.\\..\\B", drive_path_ok, "/cygdrive/z/a/./../B", "/cygdrive/z/a/./../B/"},
+        {cygdrive, "1:\\x", drive_path_ok, "/cygdrive/1/x", "/cygdrive/1/x/"},
+        {cygdrive, "\xC3:\\\xC3\xA9t\xE9", drive_path_ok, "/cygdrive/\xC3/\xC3\xA9t\xE9", "/cygdrive/\xC3/\xC3\xA9t\xE9/"},
+        {cygdrive, "C:", drive_path_too_short, "/cygdrive/", "/cygdrive/"},
+        {cygdrive, "", drive_path_too_short, "/cygdrive/", "/cygdrive/"},
+        {cygdrive, "C:x", drive_path_refused, "/cygdrive/", "/cygdrive/"},
+        {cygdrive, "CX/a", drive_path_refused, "/cygdrive/", "/cygdrive/"},
+        {cygdrive, "\\\\server\\share\\dir", drive_path_refused, "/cygdrive/", "/cygdrive/"},
+        {cygdrive, "a/b/c", drive_path_refused, "/cygdrive/", "/cygdrive/"},
+        {posix, "/home/ann/Documents", drive_path_ok, "/home/ann/Documents", "/home/ann/Documents/"},
+        {posix, "//home///ann//Documents//", drive_path_ok, "/home/ann/Documents", "/home/ann/Documents/"},
+        {posix, "/", drive_path_ok, "/", "/"},
+        {posix, "///", drive_path_ok, "/", "/"},
+        {posix, "/My Files/a\\b/./../c", drive_path_ok, "/My Files/a\\b/./../c", "/My Files/a\\b/./../c/"},
+        {posix, "/\xFF\xC3/x", drive_path_ok, "/\xFF\xC3/x", "/\xFF\xC3/x/"},
+        {posix, "", drive_path_too_short, "", ""},
+        {posix, "home/ann", drive_path_refused, "", ""},
+        {posix, "./x", drive_path_refused, "", ""},
+        {posix, "C:\\Users\\Ann", drive_path_refused, "", ""},
+        {posix, "\\\\server\\share", drive_path_refused, "", ""},
+        {posix, "~/Documents", drive_path_refused, "", ""},
     };
-    for (auto& c : cases) {
-        std::string out = "left over";
-        EXPECT_EQ(to_cygdrive_path(c.input, c.trailing, out), c.result) << c.input;
-        EXPECT_EQ(out, c.output) << c.input;
+    for (const auto& c : cases) {
+        for (bool trailing : {false, true}) {
+            std::string out = "left over";
+            EXPECT_EQ(c.convert(c.input, trailing, out), c.result) << c.input << " " << trailing;
+            EXPECT_EQ(out, trailing ? c.output_with_separator : c.output) << c.input;
+        }
     }
 }
-
-TEST(PosixRsyncPath, Table)
-{
-    path_case cases[] = {
-        {"/home/ann/Documents", false, 0, "/home/ann/Documents"},
-        {"/home/ann/Documents", true, 0, "/home/ann/Documents/"},
-        {"//home///ann//Documents//", false, 0, "/home/ann/Documents"},
-        {"//home///ann//Documents//", true, 0, "/home/ann/Documents/"},
-        {"/", false, 0, "/"},
-        {"/", true, 0, "/"},
-        {"///", false, 0, "/"},
-        {"/My Files/a\\b/./../c", false, 0, "/My Files/a\\b/./../c"},
-        {"/\xFF\xC3/x", true, 0, "/\xFF\xC3/x/"},
-        {"", false, -1, ""},
-        {"", true, -1, ""},
-        {"home/ann", false, -2, ""},
-        {"./x", true, -2, ""},
-        {"C:\\Users\\Ann", false, -2, ""},
-        {"\\\\server\\share", false, -2, ""},
-        {"~/Documents", false, -2, ""},
-    };
-    for (auto& c : cases) {
-        std::string out = "left over";
-        EXPECT_EQ(to_posix_rsync_path(c.input, c.trailing, out), c.result) << c.input;
-        EXPECT_EQ(out, c.output) << c.input;
-    }
-}
-

@@ -278,37 +278,41 @@ TEST_F(RunnerTest, NothingStartsOnceAbortIsSet)
     EXPECT_TRUE(logged().empty());
 }
 
-TEST_F(RunnerTest, QuotedProgramPathWithABlankRuns)
+// A command line runs in the current directory: its program is the first word, up to
+// the first blank only, or a double-quoted path, which may hold blanks.
+TEST_F(RunnerTest, CommandLinesSplitAtTheFirstBlankOrAfterAQuotedProgram)
 {
     fs::create_directories(root / "work" / "my tools");
+    write_script(root / "work" / "args", args_script);
     write_script(root / "work" / "my tools" / "args", args_script);
     fs::current_path(dir);
-    EXPECT_EQ(run_command_line("\"my tools/args\" --all \"b c\"", clear), exited_with(0));
-    EXPECT_EQ(read_text(root / "work" / "args.txt"), "--all\nb c\n");
-    // Without its closing quote, or with nothing but the quote: a start that failed.
-    EXPECT_EQ(run_command_line("\"my tools/args --all", clear), run_failed_to_start);
-    EXPECT_EQ(run_command_line("\"", clear), run_failed_to_start);
-    EXPECT_EQ(logged(), (std::vector<std::string>{
-                            "Command: my tools/args; Vars: --all \"b c\"; Dir: " + dir,
-                            "Command: \"my tools/args --all; Vars: (null); Dir: " + dir,
-                            "Command: \"; Vars: (null); Dir: " + dir,
-                        }));
-}
-
-TEST_F(RunnerTest, CommandLineSplitsAtTheFirstBlankInTheCurrentDirectory)
-{
-    write_script(root / "work" / "args", args_script);
-    fs::current_path(dir);
-    EXPECT_EQ(run_command_line("   args  a \"b c\"", clear), exited_with(0));
-    EXPECT_EQ(read_text(root / "work" / "args.txt"), "a\nb c\n");
-    EXPECT_EQ(run_command_line("args", clear), exited_with(0));
-    EXPECT_EQ(read_text(root / "work" / "args.txt"), "");
-    EXPECT_EQ(run_command_line("sh\t-c \"exit 3\"", clear), run_failed_to_start);
-    EXPECT_EQ(logged(), (std::vector<std::string>{
-                            "Command: args; Vars:  a \"b c\"; Dir: " + dir,
-                            "Command: args; Vars: (null); Dir: " + dir,
-                            "Command: sh\t-c; Vars: \"exit 3\"; Dir: " + dir,
-                        }));
+    struct {
+        std::string line;
+        run_result result;
+        std::optional<std::string> arguments;  // as the child wrote them; none: nothing ran
+        std::string logged;
+    } cases[] = {
+        {"   args  a \"b c\"", exited_with(0), "a\nb c\n", "Command: args; Vars:  a \"b c\""},
+        {"args", exited_with(0), "", "Command: args; Vars: (null)"},
+        {"sh\t-c \"exit 3\"", run_failed_to_start, std::nullopt, "Command: sh\t-c; Vars: \"exit 3\""},
+        {"\"my tools/args\" --all \"b c\"", exited_with(0), "--all\nb c\n",
+         "Command: my tools/args; Vars: --all \"b c\""},
+        // Without its closing quote, or with nothing but the quote: a start that failed.
+        {"\"my tools/args --all", run_failed_to_start, std::nullopt,
+         "Command: \"my tools/args --all; Vars: (null)"},
+        {"\"", run_failed_to_start, std::nullopt, "Command: \"; Vars: (null)"},
+    };
+    std::vector<std::string> expected_log;
+    for (const auto& c : cases) {
+        fs::remove(root / "work" / "args.txt");
+        EXPECT_EQ(run_command_line(c.line, clear), c.result) << c.line;
+        if (c.arguments)
+            EXPECT_EQ(read_text(root / "work" / "args.txt"), *c.arguments) << c.line;
+        else
+            EXPECT_FALSE(fs::exists(root / "work" / "args.txt")) << c.line;
+        expected_log.push_back(c.logged + "; Dir: " + dir);
+    }
+    EXPECT_EQ(logged(), expected_log);
 }
 
 TEST_F(RunnerTest, CommandLineWithoutAWordStartsNothingAndLogsNothing)

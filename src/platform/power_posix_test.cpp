@@ -53,22 +53,23 @@ struct stand_in_path {
 
 TEST(InitiateShutdown, AsksForAPowerOffInWholeMinutesWithTheMessageAsItStands)
 {
+    // The stand-in records the arguments of the call: "-P", "+<minutes>", the message.
     struct {
         std::string message;
         int seconds;
-        std::string expected_call;
+        int minutes;
     } cases[] = {
-        {"Shutdown initiated by Quorvel", 120, "-P\n+2\nShutdown initiated by Quorvel\n"},
-        {"m", 61, "-P\n+2\nm\n"},
-        {"m", 60, "-P\n+1\nm\n"},
-        {"m", 1, "-P\n+1\nm\n"},
-        {"m", 0, "-P\n+0\nm\n"},
-        {"$(touch x) `y` \"q\" *; z", 120, "-P\n+2\n$(touch x) `y` \"q\" *; z\n"},
+        {"Shutdown initiated by Quorvel", 120, 2},
+        {"m", 61, 2},
+        {"m", 60, 1},
+        {"m", 1, 1},
+        {"m", 0, 0},
+        {"$(touch x) `y` \"q\" *; z", 120, 2},
     };
     for (auto& c : cases) {
         stand_in_path stand_in("-accepts", 0);
         EXPECT_TRUE(initiate_shutdown(c.message, c.seconds)) << c.message;
-        EXPECT_EQ(stand_in.calls(), c.expected_call);
+        EXPECT_EQ(stand_in.calls(), "-P\n+" + std::to_string(c.minutes) + "\n" + c.message + "\n");
     }
 }
 

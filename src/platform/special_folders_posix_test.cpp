@@ -35,6 +35,13 @@ struct scoped_env {
     }
 };
 
+// A folder name or configured path, the result it gives, and the text it gives back.
+struct folder_case {
+    std::string text;
+    int result;
+    std::string expected;
+};
+
 }  // namespace
 
 class SpecialFoldersTest : public testing::Test {
@@ -64,11 +71,7 @@ protected:
 TEST_F(SpecialFoldersTest, LookupDefaultsAndFailures)
 {
     setenv("HOME", home.c_str(), 1);
-    struct {
-        std::string name;
-        int result;
-        std::string path;
-    } cases[] = {
+    folder_case cases[] = {
         {"documents", 0, home + "/Documents"},
         {"desktop", 0, home + "/Desktop"},
         {"profile", 0, home},
@@ -80,9 +83,9 @@ TEST_F(SpecialFoldersTest, LookupDefaultsAndFailures)
     };
     for (auto& c : cases) {
         std::string out;
-        EXPECT_EQ(lookup_special_folder(c.name, out), c.result) << c.name;
+        EXPECT_EQ(lookup_special_folder(c.text, out), c.result) << c.text;
         if (c.result == 0) {
-            EXPECT_EQ(out, c.path) << c.name;
+            EXPECT_EQ(out, c.expected) << c.text;
         }
     }
     EXPECT_FALSE(fs::exists(home + "/Favorites"));
@@ -149,11 +152,7 @@ TEST_F(SpecialFoldersTest, ExpansionTable)
 {
     setenv("HOME", home.c_str(), 1);
     std::string long_name(260, 'n');
-    struct {
-        std::string path;
-        int result;
-        std::string out;
-    } cases[] = {
+    folder_case cases[] = {
         {"%documents%/Projects", 0, home + "/Documents/Projects"},
         {"%documents%\\Projects\\", 0, home + "/Documents/Projects/"},
         {"%Documents%", 2, ""},
@@ -183,7 +182,7 @@ TEST_F(SpecialFoldersTest, ExpansionTable)
     };
     for (auto& c : cases) {
         std::string out = "left over";
-        EXPECT_EQ(expand_special_folders(c.path, out), c.result) << c.path;
-        EXPECT_EQ(out, c.out) << c.path;
+        EXPECT_EQ(expand_special_folders(c.text, out), c.result) << c.text;
+        EXPECT_EQ(out, c.expected) << c.text;
     }
 }
