@@ -49,6 +49,27 @@ std::optional<std::string> escape_of(const std::string& text, std::size_t start,
     return std::nullopt;
 }
 
+// How a failed command ended, as its report line says it.
+std::string how_command_ended(const run_result& result)
+{
+    switch (result.end) {
+    case run_end::exited:
+        if (result.code >= first_windows_error_status) {
+            char status[16];
+            std::snprintf(status, sizeof status, "0x%08X", static_cast<unsigned>(result.code));
+            return std::string("ended with status ") + status;
+        }
+        return "exit code " + std::to_string(result.code);
+    case run_end::killed_by_signal:
+        return "killed by signal " + std::to_string(result.code);
+    case run_end::failed_to_start: return "could not be started";
+    case run_end::exit_unreadable: return "exit code unreadable";
+    case run_end::aborted: return "stopped";
+    case run_end::no_program: return "no program";
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string one_line_text(const std::string& text, bool always_quoted)
@@ -79,35 +100,8 @@ std::string directory_failure_text(const directory_failure& failure)
 
 std::string command_failure_text(const command_failure& failure)
 {
-    std::string how;
-    const run_result& result = failure.result;
-    switch (result.end) {
-    case run_end::exited:
-        if (result.code >= first_windows_error_status) {
-            char status[16];
-            std::snprintf(status, sizeof status, "0x%08X", static_cast<unsigned>(result.code));
-            how = std::string("ended with status ") + status;
-        } else
-            how = "exit code " + std::to_string(result.code);
-        break;
-    case run_end::killed_by_signal:
-        how = "killed by signal " + std::to_string(result.code);
-        break;
-    case run_end::failed_to_start:
-        how = "could not be started";
-        break;
-    case run_end::exit_unreadable:
-        how = "exit code unreadable";
-        break;
-    case run_end::aborted:
-        how = "stopped";
-        break;
-    case run_end::no_program:
-        how = "no program";
-        break;
-    }
     return failure.section + " cmd" + std::to_string(failure.index) + " " +
-           one_line_text(failure.program, true) + ": " + how;
+           one_line_text(failure.program, true) + ": " + how_command_ended(failure.result);
 }
 
 std::string outcome_report_text(int succeeded, int failed,
