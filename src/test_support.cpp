@@ -1,4 +1,4 @@
-// Helpers shared by the unit tests.
+// Helpers shared by the tests.
 #include "test_support.h"
 
 #include <fstream>
@@ -6,6 +6,14 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+
+std::string repeated(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
 
 fs::path fresh_test_directory(const std::string& name)
 {

@@ -1,10 +1,13 @@
-// What the unit tests share: a scratch directory of their own, and files and the
+// What the tests share: a scratch directory of their own, and files and the
 // application log read back.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+// The piece, that many times over.
+std::string repeated(const std::string& piece, int times);
 
 // A new, empty directory below the system's temporary directory, named after the test
 // with a suffix that no other test process uses at the same time. The test removes it.

@@ -2,6 +2,7 @@
 #include "platform/text.h"
 #include "screen/shown_path.h"
 #include "screen/status_box.h"
+#include "test_support.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -9,14 +10,6 @@
 #include <string>
 
 namespace {
-
-std::string repeated(const std::string& piece, int times)
-{
-    std::string text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
 
 bool starts_on_character(const std::string& text)
 {

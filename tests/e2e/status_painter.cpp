@@ -10,16 +10,9 @@
 #include "run/run_state.h"
 #include "screen/screen.h"
 #include "screen/status_box.h"
+#include "test_support.h"
 
 namespace {
-
-std::string repeated(const std::string& piece, int times)
-{
-    std::string text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
 
 // Paints a box with an outcome as the directory jobs do.
 void paint_outcome(int line_y, const std::string& path, const std::string& label,
