@@ -379,3 +379,118 @@ TEST(WindowsArguments, HelpVersionAndUnknownOptionsStartNothing)
         EXPECT_FALSE(path_exists(home + "/log"));
     }
 }
+
+namespace {
+
+// A window manager on the suite's display for as long as the object lives.
+struct window_manager {
+    int pid = -1;
+    explicit window_manager(const std::string& display)
+    {
+        run_options options;
+        options.binary = "/usr/bin/openbox";
+        options.display = display;
+        options.standard_error = error_stream::closed;
+        int no_stream = -1;
+        pid = start_quorvel("/", options, &no_stream);
+        // It has taken over once it names itself on the root window.
+        std::string check = "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null"
+                            " | grep -q 'window id'";
+        wait_for([&] { return std::system(check.c_str()) == 0; }, 30);
+    }
+    ~window_manager()
+    {
+        kill(pid, SIGTERM);
+        wait_quorvel(pid, -1, 10);
+    }
+};
+
+// Clicks into the window, as a user does before pressing a key: the window then has the
+// focus, from the window manager or, without one, from Wine itself.
+void click_into(const std::string& display, unsigned long window)
+{
+    std::string command = "DISPLAY=" + display + " xdotool mousemove --window " +
+                          std::to_string(window) + " 300 300 click 1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+void press(const std::string& display, const char* key)
+{
+    std::string command = "DISPLAY=" + display + " xdotool key " + key;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// How many times each way of ending is tried; QUORVEL_FOCUS_RUNS asks for more.
+int focus_runs()
+{
+    const char* runs = std::getenv("QUORVEL_FOCUS_RUNS");
+    return runs != nullptr && std::atoi(runs) > 0 ? std::atoi(runs) : 2;
+}
+
+// Runs the program until the window waits for the user, clicks into it, presses the key
+// and expects the process to end with the code (closing the box of a non-zero one), its
+// last log line written.
+void end_focused_run(windows_fixture& f, const std::vector<std::string>& arguments,
+                     bool (*waiting)(const window_image&), const char* key, int expected_code)
+{
+    const std::string display = shared_display().name;
+    int stderr_fd = -1;
+    int pid = start_quorvel(f.home, windows_run(arguments, display, f.bridge.port), &stderr_fd);
+    x_probe probe(display);
+    std::optional<x_window> window;
+    bool shown = wait_for([&] {
+        window = probe.find_window("Quorvel");
+        return window && waiting(probe.capture(window->id));
+    }, 120);
+    if (!shown)
+        kill(pid, SIGKILL);
+    ASSERT_TRUE(shown);
+    click_into(display, window->id);
+    press(display, key);
+    if (expected_code != 0) {
+        // The window closes and the box with the exit message waits for its OK: that the
+        // box comes up at all shows the window's teardown returned.
+        std::optional<x_window> box;
+        bool boxed = wait_for([&] {
+            box = probe.find_window("Quorvel");
+            return box && box->id != window->id;
+        }, 60);
+        EXPECT_TRUE(boxed) << "no message box: the window's teardown did not return";
+        if (boxed)
+            probe.request_close(box->id);
+    }
+    run_result r = wait_quorvel(pid, stderr_fd, 60);
+    ASSERT_FALSE(r.timed_out) << "the process did not end";
+    EXPECT_EQ(r.exit_code, expected_code) << r.error_output;
+    std::vector<std::string> log = windows_log_messages(f.home);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "Application exit with errorcode " + std::to_string(expected_code));
+}
+
+bool waits_for_a_key(const window_image& image)
+{
+    return has_dark_pixels(image, 430, 438);
+}
+
+}  // namespace
+
+// A focused window gets activation messages while the library hides it at the end; that
+// once left the process waiting for ever, holding the home's lock. Every run here uses
+// the same home, so a run left holding the lock fails the next one.
+TEST(WindowsFocus, AKeyAndEscapeEndAFocusedWindowWithAndWithoutAWindowManager)
+{
+    windows_fixture f;
+    f.configure(f.server_defaults());
+    const int runs = focus_runs();
+    for (bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        std::optional<window_manager> manager;
+        if (managed)
+            manager.emplace(shared_display().name);
+        for (int run = 0; run < runs; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run + 1));
+            end_focused_run(f, {}, waits_for_a_key, "space", 0);
+            end_focused_run(f, {"--shutdown"}, has_countdown_ink, "Escape", 3);
+        }
+    }
+}
