@@ -494,3 +494,178 @@ TEST(WindowsFocus, AKeyAndEscapeEndAFocusedWindowWithAndWithoutAWindowManager)
         }
     }
 }
+
+namespace {
+
+// The text as Notepad saves it as "Unicode": UTF-16 little-endian after its byte-order
+// mark, lines ending in CR LF.
+std::string notepad_unicode(const std::string& utf8)
+{
+    std::string bytes = "\xFF\xFE";
+    std::size_t i = 0;
+    auto put = [&](char16_t unit) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    };
+    while (i < utf8.size()) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        char32_t code = c;
+        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (more > 0)
+            code = c & (0x3F >> more);
+        for (int k = 1; k <= more; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += 1 + more;
+        if (code == '\n')
+            put(u'\r');
+        if (code >= 0x10000) {
+            put(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+            put(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        } else {
+            put(static_cast<char16_t>(code));
+        }
+    }
+    return bytes;
+}
+
+void write_bytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+TEST(WindowsConfiguration, NotepadUnicodeAndWindowsVariablesBackUp)
+{
+    windows_fixture f;
+    std::string docs = f.make_source("Dokumente ž", {{"a.txt", "alpha"}});
+    std::string photos = f.make_source("photos", {{"p.jpg", "pixels"}});
+    std::string text = f.server_defaults() +
+                       "[dir0]\npath = " + windows_path(docs) + "\nlabel = dokumente ž\n" +
+                       "[dir1]\npath = %Quorvel_Photos%\nlabel = photos\n" +
+                       "[dir2]\npath = %QUORVEL_NOTHING_SUCH%\\x\nlabel = typo\n";
+    write_bytes(f.home + "/config/" + wine_user() + "/config.txt", notepad_unicode(text));
+    run_options options = windows_run({"--silent"}, shared_display().name, f.bridge.port);
+    options.env["QUORVEL_PHOTOS"] = windows_path(photos);
+    run_result r = run_quorvel(f.home, options);
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/dokumente ž/a.txt"), "alpha");
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/photos/p.jpg"), "pixels");
+    std::vector<std::string> log = windows_log_messages(f.home);
+    EXPECT_EQ(messages_matching(log, "Errorcode: "),
+              (std::vector<std::string>{"Errorcode: 0", "Errorcode: 0", "Errorcode: 500"}));
+    EXPECT_EQ(messages_matching(log, "Trying directory: %"),
+              (std::vector<std::string>{"Trying directory: %QUORVEL_NOTHING_SUCH%\\x"}));
+}
+
+TEST(WindowsPaths, WholeDrivesTrailingBackslashesAndNamesWindowsWouldShorten)
+{
+    windows_fixture f;
+    std::string drive = f.make_source("drive y", {{"top.txt", "top"}, {"sub/deep.txt", "deep"}});
+    map_wine_drive('y', drive);
+    f.configure(f.server_defaults() +
+                "[dir0]\npath = Y:\\\nlabel = whole\n" +
+                "[dir1]\npath = Y:\\sub\\\nlabel = sub\n" +
+                "[dir2]\npath = " + windows_path(drive) + "\\sub.\nlabel = dotted\n" +
+                // The reader trims blanks at a line's end; quotes keep them.
+                "[dir3]\npath = \"" + windows_path(drive) + "\\sub \"\nlabel = blank\n");
+    run_result r = f.run({"--silent"});
+    map_wine_drive('y', "");
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/whole/top.txt"), "top");
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/whole/sub/deep.txt"), "deep");
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/sub/deep.txt"), "deep");
+    std::vector<std::string> log = windows_log_messages(f.home);
+    // A name ending in a dot or a blank, which Windows drops, starts no rsync.
+    EXPECT_EQ(messages_matching(log, "Errorcode: "),
+              (std::vector<std::string>{"Errorcode: 0", "Errorcode: 0", "Errorcode: 500",
+                                        "Errorcode: 500"}));
+    std::vector<std::string> commands = messages_matching(log, "Command: rsync.exe; Vars: ");
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_NE(commands[0].find(" \"/cygdrive/y/\" "), std::string::npos) << commands[0];
+    EXPECT_NE(commands[1].find(" \"/cygdrive/y/sub/\" "), std::string::npos) << commands[1];
+}
+
+// A shortcut or a scheduled task without "Start in" starts the program in another folder
+// (C:\Windows\System32): the home is then the program's own folder. The program here also
+// carries 4,096 bytes after its end, as a signature would, and still finds its logo.
+TEST(WindowsHome, StartedElsewhereTheProgramsFolderIsTheHomeAndASignedCopyRuns)
+{
+    windows_fixture f;
+    std::string docs = f.make_source("docs", {{"a.txt", "alpha"}});
+    f.configure(f.server_defaults() + "[dir0]\npath = " + windows_path(docs) + "\nlabel = docs\n");
+    std::string program = f.home + "/quorvel.exe";
+    fs::copy_file(QUORVEL_WINDOWS_BINARY, program);
+    {
+        std::ofstream signed_copy(program, std::ios::binary | std::ios::app);
+        signed_copy << std::string(4096, '\x5A');
+    }
+    std::string elsewhere = f.root.path + "/elsewhere";
+    fs::create_directories(elsewhere);
+
+    run_options options = windows_run({"--silent"}, shared_display().name, f.bridge.port);
+    options.arguments.front() = program;
+    run_result r = run_quorvel(elsewhere, options);
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/docs/a.txt"), "alpha");
+    EXPECT_EQ(windows_log_messages(f.home).back(), "Application exit with errorcode 0");
+    EXPECT_TRUE(entries_below(elsewhere).empty());
+
+    // A current directory with a configuration of its own stays the home.
+    std::string other_home = f.root.path + "/other home";
+    lay_out_windows_home(other_home, {.config_text = f.server_defaults()});
+    r = run_quorvel(other_home, options);
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_EQ(windows_log_messages(other_home).back(), "Application exit with errorcode 0");
+}
+
+TEST(WindowsProgram, IconVersionManifestAndLogoAreResources)
+{
+    std::string command = "x86_64-w64-mingw32-objdump -p '" QUORVEL_WINDOWS_BINARY "'";
+    std::string dump;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            dump.append(buffer, n);
+        pclose(pipe);
+    }
+    std::size_t table = dump.find("The .rsrc Resource Directory section:");
+    ASSERT_NE(table, std::string::npos);
+    // The type table's entries: icons (3), the logo's plain data (10), the icon group
+    // (14), the version information (16) and the manifest (24).
+    for (const char* type : {"Entry: ID: 0x000003", "Entry: ID: 0x00000a", "Entry: ID: 0x00000e",
+                             "Entry: ID: 0x000010", "Entry: ID: 0x000018"})
+        EXPECT_NE(dump.find(type, table), std::string::npos) << type;
+    EXPECT_NE(dump.find(": LOGO,", table), std::string::npos);
+    // Nothing follows the last section: the file can carry a signature.
+    // (An appended datafile ends in its mark "slh+" and its size.)
+    std::string program = read_text_file(QUORVEL_WINDOWS_BINARY);
+    ASSERT_GT(program.size(), 8u);
+    EXPECT_NE(program.substr(program.size() - 8, 4), "slh+") << "a datafile after the end";
+}
+
+TEST(WindowsLogs, DatedRsyncLogsNotWrittenFor90DaysAreRemovedAtTheStart)
+{
+    windows_fixture f;
+    f.configure(f.server_defaults());
+    fs::create_directories(f.home + "/log");
+    const std::string log = f.home + "/log/";
+    for (const char* name : {"docs-2025-01-02.log", "docs-2026-03-01.log", "notes.log",
+                             "docs-2025-01-03.log.txt"})
+        write_bytes(log + name, "x");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 91);
+    const auto recent = fs::file_time_type::clock::now() - std::chrono::hours(24 * 89);
+    fs::last_write_time(log + "docs-2025-01-02.log", old);
+    fs::last_write_time(log + "notes.log", old);
+    fs::last_write_time(log + "docs-2025-01-03.log.txt", old);
+    fs::last_write_time(log + "docs-2026-03-01.log", recent);
+
+    run_result r = f.run({"--silent"});
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_FALSE(path_exists(log + "docs-2025-01-02.log"));
+    for (const char* kept : {"docs-2026-03-01.log", "notes.log", "docs-2025-01-03.log.txt"})
+        EXPECT_TRUE(path_exists(log + kept)) << kept;
+    EXPECT_EQ(messages_matching(windows_log_messages(f.home), "Removed "),
+              (std::vector<std::string>{"Removed 1 rsync logs not written for 90 days"}));
+}
