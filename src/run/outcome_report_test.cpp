@@ -18,7 +18,13 @@ TEST(OneLineText, EscapesWhatWouldBreakTheLineOrItsFields)
         {"C:\\Users\\ann", false, "C:\\Users\\ann"},
         {"", false, "\"\""},
         {"my photos", false, "\"my photos\""},
-        {"C:\\My Files", false, "\"C:\\\\My Files\""},
+        // A Windows path keeps its backslashes single, quoted or not.
+        {"C:\\My Files", false, "\"C:\\My Files\""},
+        {"C:\\Data\\Nichts da", false, "\"C:\\Data\\Nichts da\""},
+        {"\\\\nas\\share\\my docs", false, "\"\\\\nas\\share\\my docs\""},
+        {"C:\\say \"hi\"\\x", false, "\"C:\\say \\\"hi\\\"\\x\""},
+        // Elsewhere a backslash is a character of a name, escaped inside quotes.
+        {"/srv/a\\b c", false, "\"/srv/a\\\\b c\""},
         {"say \"hi\"", true, "\"say \\\"hi\\\"\""},
         {"a\"b", false, "\"a\\\"b\""},
         {"two\nlines", true, "\"two\\nlines\""},
