@@ -109,9 +109,15 @@ TEST(WindowsStartup, EachFailedCheckEndsWithItsMessageAndCodeOne)
             expected.replace(at, 2, windows_path(home));
 
         run_options options = windows_run({"--silent"}, shared_display().name);
+        // The program in its home, as users lay it out: a home without a config folder is
+        // then still the home (started elsewhere, the program's folder would be).
+        const std::string program = home + "/quorvel.exe";
+        fs::copy_file(QUORVEL_WINDOWS_BINARY, program);
+        options.arguments.front() = program;
         if (c.temp) {
             // Wine sets TEMP from its own registry for every program it starts; a command
-            // shell sets it for the one program it starts and waits for.
+            // shell sets it for the one program it starts and waits for. (The home holds a
+            // config folder here, so the program may stay where it was built.)
             options.arguments = {"cmd", "/c", "set TEMP=" + *c.temp + "&& start /wait /b " +
                                                   windows_path(QUORVEL_WINDOWS_BINARY) + " --silent"};
         }
@@ -406,11 +412,12 @@ struct window_manager {
 };
 
 // Clicks into the window, as a user does before pressing a key: the window then has the
-// focus, from the window manager or, without one, from Wine itself.
+// focus, from the window manager or, without one, from Wine itself. The key follows a
+// moment later, as a user's does, once the focus has moved.
 void click_into(const std::string& display, unsigned long window)
 {
     std::string command = "DISPLAY=" + display + " xdotool mousemove --window " +
-                          std::to_string(window) + " 300 300 click 1";
+                          std::to_string(window) + " 300 300 click 1 sleep 0.7";
     ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -447,6 +454,16 @@ void end_focused_run(windows_fixture& f, const std::vector<std::string>& argumen
     ASSERT_TRUE(shown);
     click_into(display, window->id);
     press(display, key);
+    // The window goes first: while it stays, the key has not reached the program.
+    const bool window_gone = wait_for([&] {
+        std::optional<x_window> now = probe.find_window("Quorvel");
+        return !now || now->id != window->id;
+    }, 30);
+    if (!window_gone) {
+        kill(pid, SIGKILL);
+        wait_quorvel(pid, stderr_fd, 10);
+    }
+    ASSERT_TRUE(window_gone) << "the key did not reach the window";
     if (expected_code != 0) {
         // The window closes and the box with the exit message waits for its OK: that the
         // box comes up at all shows the window's teardown returned.
@@ -460,6 +477,7 @@ void end_focused_run(windows_fixture& f, const std::vector<std::string>& argumen
             probe.request_close(box->id);
     }
     run_result r = wait_quorvel(pid, stderr_fd, 60);
+    // Window gone, process still there: the window's teardown hangs.
     ASSERT_FALSE(r.timed_out) << "the process did not end";
     EXPECT_EQ(r.exit_code, expected_code) << r.error_output;
     std::vector<std::string> log = windows_log_messages(f.home);
