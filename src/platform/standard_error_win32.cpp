@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "platform/wide_text.h"
+#include "platform/stream_write_win32.h"
 
 namespace {
 
@@ -21,43 +21,11 @@ struct pending_write {
     volatile bool done = false;
 };
 
-// A console shows wide text in any script; the bytes of UTF-8 would be read in its code
-// page (437 or 850), garbling every character beyond ASCII.
-bool write_to_console(HANDLE console, const std::string& text)
-{
-    std::wstring wide = to_wide(text);
-    std::size_t written = 0;
-    while (written < wide.size()) {
-        DWORD n = 0;
-        if (!WriteConsoleW(console, wide.data() + written,
-                           static_cast<DWORD>(wide.size() - written), &n, nullptr) ||
-            n == 0)
-            return false;
-        written += n;
-    }
-    return true;
-}
-
 DWORD WINAPI write_all(void* argument)
 {
     auto* write = static_cast<pending_write*>(argument);
-    DWORD console_mode = 0;
-    if (GetConsoleMode(write->target, &console_mode)) {
-        if (!write_to_console(write->target, write->text))
-            return 1;
-        write->done = true;
-        return 0;
-    }
-    // A file or a pipe gets UTF-8, which every reader of it can take.
-    std::size_t written = 0;
-    while (written < write->text.size()) {
-        DWORD n = 0;
-        if (!WriteFile(write->target, write->text.data() + written,
-                       static_cast<DWORD>(write->text.size() - written), &n, nullptr) ||
-            n == 0)
-            return 1;
-        written += n;
-    }
+    if (!write_stream_text(write->target, write->text))
+        return 1;
     write->done = true;
     return 0;
 }
