@@ -118,7 +118,8 @@ TEST(OutcomeReport, FailedCommandsFollowTheDirectoriesWithHowTheyEnded)
     } cases[] = {
         {{"prerun", 0, "pg_dump", exited_with(3)}, "prerun cmd0 \"pg_dump\": exit code 3"},
         {{"postrun", 12, "C:\\Tools\\mail.exe", exited_with(1)},
-         "postrun cmd12 \"C:\\\\Tools\\\\mail.exe\": exit code 1"},
+         // A Windows path keeps its backslashes single.
+         "postrun cmd12 \"C:\\Tools\\mail.exe\": exit code 1"},
         {{"prerun", 1, "no-such", run_failed_to_start}, "prerun cmd1 \"no-such\": could not be started"},
         {{"prerun", 2, "dump", killed_by_signal(9)}, "prerun cmd2 \"dump\": killed by signal 9"},
         {{"prerun", 3, "dump", run_aborted}, "prerun cmd3 \"dump\": stopped"},
