@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws the header logo, data/logo.bmp: a 191 x 80, 24-bit BMP (a "Q" ring beside three
 # stacked bars), and the launcher icon, data/quorvel.png: the same picture on a
-# transparent 256 x 256 square. Both are committed; run this only to change the picture.
+# transparent 256 x 256 square, and the Windows program's icon, data/quorvel.ico, made
+# from it in four sizes. All three are committed; run this only to change the picture.
 set -euo pipefail
 cd "$(dirname "$0")"
 shapes=(
@@ -16,3 +17,4 @@ convert -size 191x80 xc:white "${shapes[@]}" -type TrueColor BMP3:logo.bmp
 convert -size 764x320 xc:none -affine 4,0,0,4,0,0 "${shapes[@]}" \
   -resize 256x -gravity center -background none -extent 256x256 \
   -strip PNG32:quorvel.png
+convert quorvel.png -define icon:auto-resize=256,48,32,16 quorvel.ico

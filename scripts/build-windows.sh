@@ -21,6 +21,7 @@ packages=(
   liballegro4-dev              # dat and exedat for the logo datafile
   googletest                   # GoogleTest's sources, built for Windows
   wine wine64                  # runs the Windows tests
+  openbox                      # a window manager for the Windows tests of a focused window
   xvfb rsync
 )
 source "$source/scripts/lib/packages.sh"

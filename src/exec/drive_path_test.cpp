@@ -13,6 +13,7 @@ TEST(RsyncPathForms, Table)
 {
     const path_conversion cygdrive = to_cygdrive_path;
     const path_conversion posix = to_posix_rsync_path;
+    const path_conversion windows = to_windows_rsync_path;
     struct {
         path_conversion convert;
         std::string input;
@@ -46,6 +47,25 @@ TEST(RsyncPathForms, Table)
         {posix, "C:\\Users\\Ann", drive_path_refused, "", ""},
         {posix, "\\\\server\\share", drive_path_refused, "", ""},
         {posix, "~/Documents", drive_path_refused, "", ""},
+        // Windows' rsync form: whole drives and trailing separators as the drive form has
+        // them, network folders as Cygwin programs read them, and nothing at all for a last
+        // name ending in a dot or a blank (Windows drops those; rsync would find nothing).
+        {windows, "D:\\", drive_path_ok, "/cygdrive/d", "/cygdrive/d/"},
+        {windows, "C:\\Users\\ann\\Documents\\", drive_path_ok, "/cygdrive/c/Users/ann/Documents", "/cygdrive/c/Users/ann/Documents/"},
+        {windows, "\\\\server\\share\\folder", drive_path_ok, "//server/share/folder", "//server/share/folder/"},
+        {windows, "\\\\server\\share\\folder\\", drive_path_ok, "//server/share/folder", "//server/share/folder/"},
+        {windows, "\\\\server\\share", drive_path_ok, "//server/share", "//server/share/"},
+        {windows, "//nas/backup me/My Files", drive_path_ok, "//nas/backup me/My Files", "//nas/backup me/My Files/"},
+        {windows, "C:\\v1.2 old\\My Files", drive_path_ok, "/cygdrive/c/v1.2 old/My Files", "/cygdrive/c/v1.2 old/My Files/"},
+        {windows, "\\\\server", drive_path_refused, "", ""},
+        {windows, "\\\\server\\", drive_path_refused, "", ""},
+        {windows, "\\\\\\share", drive_path_refused, "", ""},
+        {windows, "C:\\Data.", drive_path_refused, "", ""},
+        {windows, "C:\\Data\\Reports .\\", drive_path_refused, "", ""},
+        {windows, "C:\\Data\\Reports ", drive_path_refused, "", ""},
+        {windows, "\\\\server\\share\\folder.", drive_path_refused, "", ""},
+        {windows, "relative\\dir", drive_path_refused, "", ""},
+        {windows, "C:", drive_path_too_short, "", ""},
     };
     for (const auto& c : cases) {
         for (bool trailing : {false, true}) {
@@ -54,4 +74,22 @@ TEST(RsyncPathForms, Table)
             EXPECT_EQ(out, trailing ? c.output_with_separator : c.output) << c.input;
         }
     }
+}
+
+TEST(WindowsPathRoots, FinalSeparatorsGoExceptAtARoot)
+{
+    struct { const char* path; const char* kept; } cases[] = {
+        {"C:\\Users\\ann\\Documents\\", "C:\\Users\\ann\\Documents"},
+        {"C:\\Users\\ann\\\\/", "C:\\Users\\ann"},
+        {"C:\\Users", "C:\\Users"},
+        {"D:\\", "D:\\"},
+        {"D:/", "D:/"},
+        {"D:\\\\", "D:\\"},
+        {"\\\\server\\share\\", "\\\\server\\share\\"},
+        {"\\\\server\\share\\folder\\", "\\\\server\\share\\folder"},
+        {"\\\\server\\share", "\\\\server\\share"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(without_final_separators(c.path), c.kept) << c.path;
 }

@@ -32,6 +32,18 @@ std::optional<std::string> get_current_dir_utf8()
     return std::string(buffer.data());
 }
 
+bool change_current_dir_utf8(const std::string& path)
+{
+    return chdir(path.c_str()) == 0;
+}
+
+std::optional<std::string> program_folder_for_home()
+{
+    // Programs here are started in their home (a service's working directory, a desktop
+    // entry's Path) and installed apart from it.
+    return std::nullopt;
+}
+
 std::optional<std::string> current_user_name()
 {
     long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);

@@ -50,6 +50,37 @@ std::optional<std::string> get_current_dir_utf8()
     return text;
 }
 
+bool change_current_dir_utf8(const std::string& path)
+{
+    std::wstring wide = to_wide(path);
+    return !wide.empty() && SetCurrentDirectoryW(wide.c_str()) != 0;
+}
+
+std::optional<std::string> program_folder_for_home()
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        DWORD got = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (got == 0)
+            return std::nullopt;
+        if (got < buffer.size())
+            break;
+        if (buffer.size() >= 32768)
+            return std::nullopt;
+        buffer.resize(buffer.size() * 2);
+    }
+    std::wstring path(buffer.data());
+    std::size_t last = path.find_last_of(L"\\/");
+    if (last == std::wstring::npos)
+        return std::nullopt;
+    // A drive root keeps its separator ("D:\"), as the current directory does there.
+    path.erase(last > 2 ? last : last + 1);
+    std::string text = from_wide(path.c_str());
+    if (text.empty())
+        return std::nullopt;
+    return text;
+}
+
 std::optional<std::string> current_user_name()
 {
     // The token's user, not USERNAME: the environment is the caller's to set, and it

@@ -3,16 +3,57 @@
 
 #include <windows.h>
 
-#include <direct.h>
+#include <sddl.h>
 
+#include <vector>
+
+#include "exec/drive_path.h"
+#include "platform/system_answers.h"
 #include "platform/wide_text.h"
 
-bool make_directory(const std::string& path, directory_access)
+namespace {
+
+// The security identifier of the account this process runs as, in its "S-..." form.
+std::string account_sid()
 {
-    // A new folder takes the access of its parent, as every folder of the user's does;
-    // the per-user configuration folder lies below the home folder, whose owner decides.
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return std::string();
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    std::string text;
+    wchar_t* sid_text = nullptr;
+    if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid_text)) {
+        text = from_wide(sid_text);
+        LocalFree(sid_text);
+    }
+    CloseHandle(token);
+    return text;
+}
+
+}  // namespace
+
+bool make_directory(const std::string& path, directory_access access)
+{
     std::wstring wide = to_wide(path);
-    return !wide.empty() && _wmkdir(wide.c_str()) == 0;
+    if (wide.empty())
+        return false;
+    if (access == directory_access::everyone_reads)
+        return CreateDirectoryW(wide.c_str(), nullptr) != 0;
+    // The per-user configuration folder holds the server password: only its account,
+    // Administrators and SYSTEM may open it, whatever the home's own access list allows.
+    // Without a rule that can be made, no folder is made either.
+    std::wstring rule = to_wide(owner_only_access_rule(account_sid()));
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (rule.empty() || !ConvertStringSecurityDescriptorToSecurityDescriptorW(
+                            rule.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    bool made = CreateDirectoryW(wide.c_str(), &attributes) != 0;
+    LocalFree(descriptor);
+    return made;
 }
 
 path_kind query_path(const std::string& path)
@@ -20,11 +61,15 @@ path_kind query_path(const std::string& path)
     std::wstring wide = to_wide(path);
     if (wide.empty())
         return path_kind::missing;
-    // As the library's existence test sees it: a path that ends in a separator names
-    // nothing, a drive root included.
-    if (wide.back() == L'\\' || wide.back() == L'/')
-        return path_kind::missing;
+    // A final separator changes nothing about a folder (a whole drive is "D:\\"), and
+    // names no file.
+    const bool folder_only = wide.back() == L'\\' || wide.back() == L'/';
+    if (folder_only)
+        wide = to_wide(without_final_separators(path));
     DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (folder_only && attributes != INVALID_FILE_ATTRIBUTES &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return path_kind::missing;
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return path_kind::missing;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)

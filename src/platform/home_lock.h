@@ -20,3 +20,7 @@ std::string read_home_lock_note();
 
 // Replaces the text kept in the lock file this process holds; false when it cannot.
 bool write_home_lock_note(const std::string& text);
+
+// Drops the lock this process holds, for a run that is about to end: the next run need
+// not wait for the process to be gone. Nothing happens when no lock is held.
+void release_home_lock();

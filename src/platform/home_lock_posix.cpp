@@ -58,3 +58,11 @@ bool write_home_lock_note(const std::string& text)
     ssize_t put = pwrite(lock_fd, text.data(), text.size(), 0);
     return put == static_cast<ssize_t>(text.size());
 }
+
+void release_home_lock()
+{
+    if (lock_fd < 0)
+        return;
+    close(lock_fd);
+    lock_fd = -1;
+}

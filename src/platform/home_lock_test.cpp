@@ -33,7 +33,12 @@ TEST(HomeLock, SecondHolderIsRefusedAndOddFilesFail)
     ASSERT_TRUE(write_home_lock_note("2026-12-03 04:05:06\n"));
     ASSERT_TRUE(write_home_lock_note("short\n"));
     EXPECT_EQ(read_home_lock_note(), "short\n");
-    // Windows keeps a file that this process holds open until the process ends.
-    std::error_code still_held;
-    fs::remove_all(dir, still_held);
+    // Released, the lock can be taken anew at once: the next run need not wait for this
+    // process to be gone.
+    release_home_lock();
+    EXPECT_EQ(read_home_lock_note(), "");
+    ASSERT_EQ(take_home_lock(path), home_lock_result::taken);
+    EXPECT_EQ(read_home_lock_note(), "short\n");
+    release_home_lock();
+    fs::remove_all(dir);
 }

@@ -69,3 +69,15 @@ bool write_home_lock_note(const std::string& text)
     return WriteFile(lock_file, text.data(), static_cast<DWORD>(text.size()), &put, nullptr) &&
            put == text.size();
 }
+
+void release_home_lock()
+{
+    if (lock_file == INVALID_HANDLE_VALUE)
+        return;
+    // Windows drops the lock of a closed handle only when it gets round to it; unlocked
+    // first, the next run finds the home free at once.
+    OVERLAPPED whole_file{};
+    UnlockFileEx(lock_file, 0, MAXDWORD, MAXDWORD, &whole_file);
+    CloseHandle(lock_file);
+    lock_file = INVALID_HANDLE_VALUE;
+}

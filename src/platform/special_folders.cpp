@@ -3,7 +3,9 @@
 
 #include <map>
 
+#include "platform/environment.h"
 #include "platform/separators.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -13,6 +15,25 @@ constexpr std::size_t max_folder_name_bytes = 259;
 constexpr std::size_t max_folder_path_bytes = 260;
 
 std::map<std::string, int> folder_table;
+
+// A %name% in a path: the special folder of that name, else the environment variable of
+// that name (%USERPROFILE%, %OneDrive%, $HOME as %HOME%). A special folder the system
+// does not give is no reason to read a variable instead.
+bool resolve_name(const std::string& name, std::string& out)
+{
+    int folder = lookup_special_folder(name, out);
+    if (folder != -1)
+        return folder == 0;
+    std::optional<std::string> value = get_env_utf8(name);
+    if (!value)
+        return false;
+    out.clear();
+    // As in the configured text: no path holds a double quote.
+    for (char c : *value)
+        if (c != '"')
+            out.push_back(c);
+    return true;
+}
 
 }  // namespace
 
@@ -26,7 +47,8 @@ void fill_folder_table()
 
 int lookup_special_folder(const std::string& name, std::string& out)
 {
-    auto entry = folder_table.find(name);
+    // %DOCUMENTS% is what Windows users write as readily as %documents%.
+    auto entry = folder_table.find(ascii_lowercase(name));
     if (entry == folder_table.end())
         return -1;
     std::optional<std::string> folder = query_user_folder(entry->second);
@@ -52,7 +74,7 @@ int expand_special_folders(const std::string& path, std::string& out)
                 continue;
             }
             std::string folder;
-            if (name.size() > max_folder_name_bytes || lookup_special_folder(name, folder) != 0) {
+            if (name.size() > max_folder_name_bytes || !resolve_name(name, folder)) {
                 result = 2;
                 break;
             }

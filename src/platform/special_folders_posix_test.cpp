@@ -76,8 +76,8 @@ TEST_F(SpecialFoldersTest, LookupDefaultsAndFailures)
         {"desktop", 0, home + "/Desktop"},
         {"profile", 0, home},
         {"favorites", -2, ""},  // $HOME/Favorites does not exist
-        {"Documents", -1, ""},
-        {"DESKTOP", -1, ""},
+        {"Documents", 0, home + "/Documents"},
+        {"DESKTOP", 0, home + "/Desktop"},
         {"music", -1, ""},
         {"", -1, ""},
     };
@@ -151,12 +151,17 @@ TEST_F(SpecialFoldersTest, FolderPathLongerThan260BytesFails)
 TEST_F(SpecialFoldersTest, ExpansionTable)
 {
     setenv("HOME", home.c_str(), 1);
+    scoped_env drive("QUORVEL_TEST_DRIVE", "/mnt/drive with \"blank");
+    scoped_env unset("QUORVEL_TEST_UNSET", std::nullopt);
     std::string long_name(260, 'n');
     folder_case cases[] = {
         {"%documents%/Projects", 0, home + "/Documents/Projects"},
         {"%documents%\\Projects\\", 0, home + "/Documents/Projects/"},
-        {"%Documents%", 2, ""},
-        {"%DESKTOP%", 2, ""},
+        {"%Documents%", 0, home + "/Documents"},
+        {"%DESKTOP%", 0, home + "/Desktop"},
+        // A name that is no special folder is an environment variable, if there is one.
+        {"%QUORVEL_TEST_DRIVE%/Data", 0, "/mnt/drive with blank/Data"},
+        {"%QUORVEL_TEST_UNSET%/Data", 2, ""},
         {"D:\\My Files\\x", 0, "D:/My Files/x"},
         {"\"D:\\My Files\\x\"", 0, "D:/My Files/x"},
         {"'D:\\My Files\\x'", 0, "'D:/My Files/x'"},

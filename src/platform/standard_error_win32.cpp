@@ -1,9 +1,11 @@
 // Standard error on Windows: a window program usually has none; when it has one (a
 // console, a file or a pipe its starter gave it), a write that a reader holds up is
-// given up after a second.
+// given up after a second. A console gets wide text, a file or pipe UTF-8.
 #include "platform/standard_error.h"
 
 #include <windows.h>
+
+#include "platform/stream_write_win32.h"
 
 namespace {
 
@@ -22,15 +24,8 @@ struct pending_write {
 DWORD WINAPI write_all(void* argument)
 {
     auto* write = static_cast<pending_write*>(argument);
-    std::size_t written = 0;
-    while (written < write->text.size()) {
-        DWORD n = 0;
-        if (!WriteFile(write->target, write->text.data() + written,
-                       static_cast<DWORD>(write->text.size() - written), &n, nullptr) ||
-            n == 0)
-            return 1;
-        written += n;
-    }
+    if (!write_stream_text(write->target, write->text))
+        return 1;
     write->done = true;
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "platform/stream_write_win32.h"
+
 namespace {
 
 bool has_handle(DWORD which)
@@ -47,15 +49,6 @@ bool write_standard_output(const std::string& text)
 {
     if (!has_handle(STD_OUTPUT_HANDLE))
         return false;
-    HANDLE target = GetStdHandle(STD_OUTPUT_HANDLE);
-    std::size_t written = 0;
-    while (written < text.size()) {
-        DWORD n = 0;
-        if (!WriteFile(target, text.data() + written, static_cast<DWORD>(text.size() - written),
-                       &n, nullptr) ||
-            n == 0)
-            return false;
-        written += n;
-    }
-    return true;
+    // A console gets wide text, a file or a pipe UTF-8.
+    return write_stream_text(GetStdHandle(STD_OUTPUT_HANDLE), text);
 }

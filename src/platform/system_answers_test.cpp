@@ -25,3 +25,13 @@ TEST(SystemAnswers, AllAssignedOnlyWhenTheCallSucceededWithoutError)
     EXPECT_FALSE(privileges_all_assigned(false, 0));
     EXPECT_FALSE(privileges_all_assigned(false, error_not_all_assigned));
 }
+
+TEST(SystemAnswers, OwnerOnlyFolderRuleNamesTheAccountAdministratorsAndSystem)
+{
+    EXPECT_EQ(owner_only_access_rule("S-1-5-21-1004336348-1177238915-682003330-1001"),
+              "D:P(A;OICI;FA;;;S-1-5-21-1004336348-1177238915-682003330-1001)"
+              "(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)");
+    // Anything but a plain identifier gives no rule at all.
+    for (const char* odd : {"", "S-", "WD", "S-1-5-21)(A;;FA;;;WD", "S-1-5 ", "s-1-5-18"})
+        EXPECT_EQ(owner_only_access_rule(odd), "") << odd;
+}

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "run/config_encoding.h"
 #include "run/config_reader.h"
 
 namespace {
@@ -31,9 +32,8 @@ std::string read_file_bytes(const std::string& path)
 
 void load_configuration(const std::string& path)
 {
-    // A file saved by a Windows editor starts with a byte-order mark, which would
-    // otherwise become part of the first section's name.
-    loaded_configuration = parse_config_text(without_byte_order_mark(read_file_bytes(path)));
+    // Whatever encoding a Windows editor saved it in, the reader gets UTF-8 text.
+    loaded_configuration = parse_config_text(config_text_as_utf8(read_file_bytes(path)));
 }
 
 std::string config_value(const std::string& section, const std::string& key,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "run/config.h"
+#include "run/config_encoding.h"
 #include "run/config_reader.h"
 
 namespace fs = std::filesystem;
@@ -60,8 +61,11 @@ int compare_lookups(const std::string& file_name, const std::string& text,
 {
     fs::path path = scratch_file();
     std::ofstream(path, std::ios::binary) << text;
-    set_config_file(path.string().c_str());
     load_configuration(path.string());
+    // The library reads the text as the program decodes the file's encoding before any
+    // line is parsed (on Windows, text that is not UTF-8 is in the ANSI code page).
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << config_text_as_utf8(text);
+    set_config_file(path.string().c_str());
     fs::remove(path);
     int mismatches = 0;
     for (const lookup& l : lookups) {

@@ -7,12 +7,21 @@
 #include <cstdlib>
 
 #include "platform/app_log.h"
+#include "platform/home_lock.h"
 #include "platform/message_box.h"
+#include "platform/process_end.h"
 #include "platform/standard_error.h"
 #include "platform/stop_requests.h"
 #include "platform/text.h"
 #include "product.h"
 #include "run/run_state.h"
+
+namespace {
+
+// How long the process may take to end after its exit line is logged.
+constexpr int exit_guard_ms = 2000;
+
+}  // namespace
 
 void exit_program(const std::string& message, exit_code status)
 {
@@ -28,6 +37,11 @@ void exit_program(const std::string& message, exit_code status)
         log_line("Exit message: %s", message.c_str());
     }
     log_line("Application exit with errorcode %d", exit_status(status));
+    // The run is over once its last line is logged: the home is free for the next run,
+    // and no shut-down below (the library's window thread, an exit handler) may keep the
+    // process alive past two seconds.
+    release_home_lock();
+    end_process_at_the_latest(exit_status(status), exit_guard_ms);
     allegro_exit();
     // The library's shut-down puts back the handlers it found; a late stop request must
     // not change the exit code now.

@@ -74,12 +74,18 @@ std::string how_command_ended(const run_result& result)
 
 std::string one_line_text(const std::string& text, bool always_quoted)
 {
+    // In a Windows path (on a drive or a network share) the backslash is the separator:
+    // doubled, it would no longer read as the path the user wrote.
+    const bool windows_path = (text.size() >= 2 && text[1] == ':') ||
+                              (text.size() >= 2 && text[0] == '\\' && text[1] == '\\');
     std::string escaped;
     bool quote = always_quoted || text.empty();
     for (std::size_t i = 0; i < text.size();) {
         std::size_t start = i;
         char32_t c = decode_utf8(text, i);
-        if (std::optional<std::string> escape = escape_of(text, start, i, c)) {
+        if (windows_path && c == '\\') {
+            escaped.push_back('\\');
+        } else if (std::optional<std::string> escape = escape_of(text, start, i, c)) {
             escaped += *escape;
             // Bare text escapes nothing, so a backslash there is only a backslash.
             quote = quote || c != '\\';

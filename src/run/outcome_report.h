@@ -13,7 +13,8 @@
 // empty and holds no blank, double quote, control character, Unicode line or paragraph
 // separator or malformed UTF-8; otherwise in double quotes, with \" and \\, \n, \r and
 // \t, \xHH for other control bytes and for each byte of a malformed sequence, and
-// \uHHHH for the C1 controls and the two separators.
+// \uHHHH for the C1 controls and the two separators. In a Windows path ("C:..." or
+// "\\\\server...") a backslash stays single: it is the separator there.
 std::string one_line_text(const std::string& text, bool always_quoted);
 
 // One failed directory: "<section> <label, quoted> <local path>: <outcome text>

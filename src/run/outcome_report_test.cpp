@@ -18,7 +18,13 @@ TEST(OneLineText, EscapesWhatWouldBreakTheLineOrItsFields)
         {"C:\\Users\\ann", false, "C:\\Users\\ann"},
         {"", false, "\"\""},
         {"my photos", false, "\"my photos\""},
-        {"C:\\My Files", false, "\"C:\\\\My Files\""},
+        // A Windows path keeps its backslashes single, quoted or not.
+        {"C:\\My Files", false, "\"C:\\My Files\""},
+        {"C:\\Data\\Nichts da", false, "\"C:\\Data\\Nichts da\""},
+        {"\\\\nas\\share\\my docs", false, "\"\\\\nas\\share\\my docs\""},
+        {"C:\\say \"hi\"\\x", false, "\"C:\\say \\\"hi\\\"\\x\""},
+        // Elsewhere a backslash is a character of a name, escaped inside quotes.
+        {"/srv/a\\b c", false, "\"/srv/a\\\\b c\""},
         {"say \"hi\"", true, "\"say \\\"hi\\\"\""},
         {"a\"b", false, "\"a\\\"b\""},
         {"two\nlines", true, "\"two\\nlines\""},
@@ -112,7 +118,8 @@ TEST(OutcomeReport, FailedCommandsFollowTheDirectoriesWithHowTheyEnded)
     } cases[] = {
         {{"prerun", 0, "pg_dump", exited_with(3)}, "prerun cmd0 \"pg_dump\": exit code 3"},
         {{"postrun", 12, "C:\\Tools\\mail.exe", exited_with(1)},
-         "postrun cmd12 \"C:\\\\Tools\\\\mail.exe\": exit code 1"},
+         // A Windows path keeps its backslashes single.
+         "postrun cmd12 \"C:\\Tools\\mail.exe\": exit code 1"},
         {{"prerun", 1, "no-such", run_failed_to_start}, "prerun cmd1 \"no-such\": could not be started"},
         {{"prerun", 2, "dump", killed_by_signal(9)}, "prerun cmd2 \"dump\": killed by signal 9"},
         {{"prerun", 3, "dump", run_aborted}, "prerun cmd3 \"dump\": stopped"},

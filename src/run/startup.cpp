@@ -8,12 +8,14 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/lost_display.h"
+#include "platform/old_logs.h"
 #include "platform/os_version.h"
 #include "platform/separators.h"
 #include "platform/standard_error.h"
 #include "platform/stop_requests.h"
 #include "run/config.h"
 #include "run/exit.h"
+#include "run/home.h"
 #include "run/privileges.h"
 #include "run/run_start.h"
 #include "run/run_state.h"
@@ -43,7 +45,7 @@ void start_up(const run_flags& flags)
 
     the_run.shutdown_when_finished = flags.shutdown_when_finished;
 
-    std::optional<std::string> home = get_current_dir_utf8();
+    std::optional<std::string> home = find_home();
     if (!home)
         end_run(exit_reason::no_current_dir);
     the_run.home_dir = *home;
@@ -58,6 +60,9 @@ void start_up(const run_flags& flags)
     if (!open_app_log(the_run.app_log_file, true))
         end_run(exit_reason::no_log_file, the_run.app_log_file);
     hold_home_for_this_run();
+    // Under the lock, so that two runs never remove the same files.
+    if (int removed = remove_old_dated_logs(the_run.log_dir, dated_log_keep_days); removed > 0)
+        log_line("Removed %d rsync logs not written for %d days", removed, dated_log_keep_days);
 
     if (file_missing(the_run.bin_dir, rsync_program_name()))
         end_run(exit_reason::rsync_missing);

@@ -1,5 +1,6 @@
 // The shown form of a path on Windows: the rsync drive form read back as a drive path,
-// "/cygdrive/c/Users/ann/" showing as "c\Users\ann\".
+// "/cygdrive/c/Users/ann/" showing as "c\Users\ann\", and a network folder
+// "//server/share/" as "\\server\share\".
 #include "screen/shown_path.h"
 
 #include <allegro.h>
@@ -11,7 +12,10 @@ std::string shown_path(const std::string& path)
     // The longest path a box shows, its terminator included.
     constexpr int shown_bytes = 260;
     std::vector<char> buffer(shown_bytes, '\0');
-    if (!path.empty() && path[0] == '/' &&
+    // A network folder ("//server/share/...") is no path below the drive prefix: it reads
+    // as the network path it is.
+    const bool network = path.size() >= 2 && path[0] == '/' && path[1] == '/';
+    if (!network && !path.empty() && path[0] == '/' &&
         make_relative_filename(buffer.data(), "/cygdrive/", path.c_str(), shown_bytes) != nullptr) {
         fix_filename_slashes(buffer.data());
         return buffer.data();

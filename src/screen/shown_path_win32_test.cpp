@@ -8,6 +8,8 @@ TEST(WindowsShownPath, ShownPathReadsTheDriveFormBack)
     struct { const char* path; const char* shown; } cases[] = {
         {"/cygdrive/c/Users/joe/Documents/", "c\\Users\\joe\\Documents\\"},
         {"/cygdrive/", ".\\"},
+        {"/cygdrive/d/", "d\\"},
+        {"//server/share/folder/", "\\\\server\\share\\folder\\"},
         {"C:/Data/Docs", "C:\\Data\\Docs"},
         {"", ""},
     };

@@ -1,8 +1,9 @@
-// The status window: its colour depth, the logo from the appended datafile, the mode and
+// The status window: its colour depth, the logo kept in the program, the mode and
 // the header painted once at the top.
 #include <allegro.h>
 
 #include "product.h"
+#include "screen/logo.h"
 #include "screen/screen.h"
 
 namespace {
@@ -46,7 +47,7 @@ screen_opening open_screen(int width, int height)
     set_color_depth(depth);
 
     // Checked before any window exists, so a damaged binary never flashes one up.
-    BITMAP* logo = load_bmp("#logo", nullptr);
+    BITMAP* logo = load_logo();
     if (logo == nullptr)
         return {screen_failure::broken_datafile};
 
@@ -63,7 +64,7 @@ screen_opening open_screen(int width, int height)
     // and blue in the logo. Windows avoids it by choosing the layout first; here the logo
     // is read again in the screen's layout.
     destroy_bitmap(logo);
-    logo = load_bmp("#logo", nullptr);
+    logo = load_logo();
     if (logo == nullptr)
         return {screen_failure::broken_datafile};
 

@@ -2,8 +2,8 @@
 // its arguments and RSYNC_PASSWORD to the Linux rsync through the test harness, which
 // listens on the loopback port named by QUORVEL_RSYNC_BRIDGE_PORT, and ends with rsync's
 // exit code. The arguments are split from the command line by the Windows rules, as a
-// Cygwin rsync splits them, and "/cygdrive/z/..." becomes "/..." (Wine's drive Z: is
-// the Linux root). Closing the connection, as happens when this process is killed, makes
+// Cygwin rsync splits them, and "/cygdrive/<letter>/..." becomes the Linux path that
+// Wine's drive of that letter stands for ("/..." for Z:, the Linux root). Closing the connection, as happens when this process is killed, makes
 // the harness stop that rsync.
 //
 // Request: "QRB1", then a count and that many texts, each as a 4-byte length and its
@@ -36,14 +36,43 @@ std::string utf8(const wchar_t* text)
     return out;
 }
 
+// The Linux path of a "/cygdrive/<letter>/..." path, through Wine's own drive mapping (a
+// drive letter the test maps to a folder as well as Z:, the Linux root).
+std::string linux_path_of_drive_path(const std::string& cygdrive_path)
+{
+    using unix_name_of = char*(CDECL*)(const wchar_t*);
+    static auto to_unix = reinterpret_cast<unix_name_of>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    // "/cygdrive/y/rest" is "Y:\rest".
+    std::string utf8 = cygdrive_path.substr(10, 1) + ":\\" + cygdrive_path.substr(12);
+    for (char& c : utf8)
+        if (c == '/')
+            c = '\\';
+    std::wstring windows_path(utf8.size() + 1, L'\0');
+    int units = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, windows_path.data(),
+                                    static_cast<int>(windows_path.size()));
+    char* unix_path = to_unix != nullptr && units > 0 ? to_unix(windows_path.c_str()) : nullptr;
+    if (unix_path == nullptr)
+        return cygdrive_path;
+    std::string path = unix_path;
+    HeapFree(GetProcessHeap(), 0, unix_path);
+    if (cygdrive_path.back() == '/' && (path.empty() || path.back() != '/'))
+        path.push_back('/');
+    return path;
+}
+
 std::string linux_path_of(std::string argument)
 {
     // Inside an option such as --log-file=/cygdrive/z/... as well as on its own.
-    const std::string drive_z = "/cygdrive/z/";
-    std::size_t at = argument.find(drive_z);
-    if (at != std::string::npos && (at == 0 || argument[at - 1] == '='))
-        argument.replace(at, drive_z.size(), "/");
-    return argument;
+    const std::string prefix = "/cygdrive/";
+    std::size_t at = argument.find(prefix);
+    if (at == std::string::npos || (at != 0 && argument[at - 1] != '=') ||
+        argument.size() < at + prefix.size() + 2 || argument[at + prefix.size() + 1] != '/')
+        return argument;
+    // Z: is the Linux root, whether or not the file exists yet (rsync's log).
+    if (argument[at + prefix.size()] == 'z')
+        return argument.substr(0, at) + "/" + argument.substr(at + prefix.size() + 2);
+    return argument.substr(0, at) + linux_path_of_drive_path(argument.substr(at));
 }
 
 void put_number(std::string& out, std::uint32_t n)

@@ -109,9 +109,15 @@ TEST(WindowsStartup, EachFailedCheckEndsWithItsMessageAndCodeOne)
             expected.replace(at, 2, windows_path(home));
 
         run_options options = windows_run({"--silent"}, shared_display().name);
+        // The program in its home, as users lay it out: a home without a config folder is
+        // then still the home (started elsewhere, the program's folder would be).
+        const std::string program = home + "/quorvel.exe";
+        fs::copy_file(QUORVEL_WINDOWS_BINARY, program);
+        options.arguments.front() = program;
         if (c.temp) {
             // Wine sets TEMP from its own registry for every program it starts; a command
-            // shell sets it for the one program it starts and waits for.
+            // shell sets it for the one program it starts and waits for. (The home holds a
+            // config folder here, so the program may stay where it was built.)
             options.arguments = {"cmd", "/c", "set TEMP=" + *c.temp + "&& start /wait /b " +
                                                   windows_path(QUORVEL_WINDOWS_BINARY) + " --silent"};
         }
@@ -378,4 +384,306 @@ TEST(WindowsArguments, HelpVersionAndUnknownOptionsStartNothing)
         // Nothing of a run: no log folder.
         EXPECT_FALSE(path_exists(home + "/log"));
     }
+}
+
+namespace {
+
+// A window manager on the suite's display for as long as the object lives.
+struct window_manager {
+    int pid = -1;
+    explicit window_manager(const std::string& display)
+    {
+        run_options options;
+        options.binary = "/usr/bin/openbox";
+        options.display = display;
+        options.standard_error = error_stream::closed;
+        int no_stream = -1;
+        pid = start_quorvel("/", options, &no_stream);
+        // It has taken over once it names itself on the root window.
+        std::string check = "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null"
+                            " | grep -q 'window id'";
+        wait_for([&] { return std::system(check.c_str()) == 0; }, 30);
+    }
+    ~window_manager()
+    {
+        kill(pid, SIGTERM);
+        wait_quorvel(pid, -1, 10);
+    }
+};
+
+// Clicks into the window, as a user does before pressing a key: the window then has the
+// focus, from the window manager or, without one, from Wine itself. The key follows a
+// moment later, as a user's does, once the focus has moved.
+void click_into(const std::string& display, unsigned long window)
+{
+    std::string command = "DISPLAY=" + display + " xdotool mousemove --window " +
+                          std::to_string(window) + " 300 300 click 1 sleep 0.7";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+void press(const std::string& display, const char* key)
+{
+    std::string command = "DISPLAY=" + display + " xdotool key " + key;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// How many times each way of ending is tried; QUORVEL_FOCUS_RUNS asks for more.
+int focus_runs()
+{
+    const char* runs = std::getenv("QUORVEL_FOCUS_RUNS");
+    return runs != nullptr && std::atoi(runs) > 0 ? std::atoi(runs) : 2;
+}
+
+// Runs the program until the window waits for the user, clicks into it, presses the key
+// and expects the process to end with the code (closing the box of a non-zero one), its
+// last log line written.
+void end_focused_run(windows_fixture& f, const std::vector<std::string>& arguments,
+                     bool (*waiting)(const window_image&), const char* key, int expected_code)
+{
+    const std::string display = shared_display().name;
+    int stderr_fd = -1;
+    int pid = start_quorvel(f.home, windows_run(arguments, display, f.bridge.port), &stderr_fd);
+    x_probe probe(display);
+    std::optional<x_window> window;
+    bool shown = wait_for([&] {
+        window = probe.find_window("Quorvel");
+        return window && waiting(probe.capture(window->id));
+    }, 120);
+    if (!shown)
+        kill(pid, SIGKILL);
+    ASSERT_TRUE(shown);
+    click_into(display, window->id);
+    press(display, key);
+    // The window goes first: while it stays, the key has not reached the program.
+    const bool window_gone = wait_for([&] {
+        std::optional<x_window> now = probe.find_window("Quorvel");
+        return !now || now->id != window->id;
+    }, 30);
+    if (!window_gone) {
+        kill(pid, SIGKILL);
+        wait_quorvel(pid, stderr_fd, 10);
+    }
+    ASSERT_TRUE(window_gone) << "the key did not reach the window";
+    if (expected_code != 0) {
+        // The window closes and the box with the exit message waits for its OK: that the
+        // box comes up at all shows the window's teardown returned.
+        std::optional<x_window> box;
+        bool boxed = wait_for([&] {
+            box = probe.find_window("Quorvel");
+            return box && box->id != window->id;
+        }, 60);
+        EXPECT_TRUE(boxed) << "no message box: the window's teardown did not return";
+        if (boxed)
+            probe.request_close(box->id);
+    }
+    run_result r = wait_quorvel(pid, stderr_fd, 60);
+    // Window gone, process still there: the window's teardown hangs.
+    ASSERT_FALSE(r.timed_out) << "the process did not end";
+    EXPECT_EQ(r.exit_code, expected_code) << r.error_output;
+    std::vector<std::string> log = windows_log_messages(f.home);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "Application exit with errorcode " + std::to_string(expected_code));
+}
+
+bool waits_for_a_key(const window_image& image)
+{
+    return has_dark_pixels(image, 430, 438);
+}
+
+}  // namespace
+
+// A focused window gets activation messages while the library hides it at the end; that
+// once left the process waiting for ever, holding the home's lock. Every run here uses
+// the same home, so a run left holding the lock fails the next one.
+TEST(WindowsFocus, AKeyAndEscapeEndAFocusedWindowWithAndWithoutAWindowManager)
+{
+    windows_fixture f;
+    f.configure(f.server_defaults());
+    const int runs = focus_runs();
+    for (bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+        std::optional<window_manager> manager;
+        if (managed)
+            manager.emplace(shared_display().name);
+        for (int run = 0; run < runs; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run + 1));
+            end_focused_run(f, {}, waits_for_a_key, "space", 0);
+            end_focused_run(f, {"--shutdown"}, has_countdown_ink, "Escape", 3);
+        }
+    }
+}
+
+namespace {
+
+// The text as Notepad saves it as "Unicode": UTF-16 little-endian after its byte-order
+// mark, lines ending in CR LF.
+std::string notepad_unicode(const std::string& utf8)
+{
+    std::string bytes = "\xFF\xFE";
+    std::size_t i = 0;
+    auto put = [&](char16_t unit) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    };
+    while (i < utf8.size()) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        char32_t code = c;
+        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (more > 0)
+            code = c & (0x3F >> more);
+        for (int k = 1; k <= more; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += 1 + more;
+        if (code == '\n')
+            put(u'\r');
+        if (code >= 0x10000) {
+            put(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+            put(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        } else {
+            put(static_cast<char16_t>(code));
+        }
+    }
+    return bytes;
+}
+
+void write_bytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+TEST(WindowsConfiguration, NotepadUnicodeAndWindowsVariablesBackUp)
+{
+    windows_fixture f;
+    std::string docs = f.make_source("Dokumente ž", {{"a.txt", "alpha"}});
+    std::string photos = f.make_source("photos", {{"p.jpg", "pixels"}});
+    std::string text = f.server_defaults() +
+                       "[dir0]\npath = " + windows_path(docs) + "\nlabel = dokumente ž\n" +
+                       "[dir1]\npath = %Quorvel_Photos%\nlabel = photos\n" +
+                       "[dir2]\npath = %QUORVEL_NOTHING_SUCH%\\x\nlabel = typo\n";
+    write_bytes(f.home + "/config/" + wine_user() + "/config.txt", notepad_unicode(text));
+    run_options options = windows_run({"--silent"}, shared_display().name, f.bridge.port);
+    options.env["QUORVEL_PHOTOS"] = windows_path(photos);
+    run_result r = run_quorvel(f.home, options);
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/dokumente ž/a.txt"), "alpha");
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/photos/p.jpg"), "pixels");
+    std::vector<std::string> log = windows_log_messages(f.home);
+    EXPECT_EQ(messages_matching(log, "Errorcode: "),
+              (std::vector<std::string>{"Errorcode: 0", "Errorcode: 0", "Errorcode: 500"}));
+    EXPECT_EQ(messages_matching(log, "Trying directory: %"),
+              (std::vector<std::string>{"Trying directory: %QUORVEL_NOTHING_SUCH%\\x"}));
+}
+
+TEST(WindowsPaths, WholeDrivesTrailingBackslashesAndNamesWindowsWouldShorten)
+{
+    windows_fixture f;
+    std::string drive = f.make_source("drive y", {{"top.txt", "top"}, {"sub/deep.txt", "deep"}});
+    map_wine_drive('y', drive);
+    f.configure(f.server_defaults() +
+                "[dir0]\npath = Y:\\\nlabel = whole\n" +
+                "[dir1]\npath = Y:\\sub\\\nlabel = sub\n" +
+                "[dir2]\npath = " + windows_path(drive) + "\\sub.\nlabel = dotted\n" +
+                // The reader trims blanks at a line's end; quotes keep them.
+                "[dir3]\npath = \"" + windows_path(drive) + "\\sub \"\nlabel = blank\n");
+    run_result r = f.run({"--silent"});
+    map_wine_drive('y', "");
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/whole/top.txt"), "top");
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/whole/sub/deep.txt"), "deep");
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/sub/deep.txt"), "deep");
+    std::vector<std::string> log = windows_log_messages(f.home);
+    // A name ending in a dot or a blank, which Windows drops, starts no rsync.
+    EXPECT_EQ(messages_matching(log, "Errorcode: "),
+              (std::vector<std::string>{"Errorcode: 0", "Errorcode: 0", "Errorcode: 500",
+                                        "Errorcode: 500"}));
+    std::vector<std::string> commands = messages_matching(log, "Command: rsync.exe; Vars: ");
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_NE(commands[0].find(" \"/cygdrive/y/\" "), std::string::npos) << commands[0];
+    EXPECT_NE(commands[1].find(" \"/cygdrive/y/sub/\" "), std::string::npos) << commands[1];
+}
+
+// A shortcut or a scheduled task without "Start in" starts the program in another folder
+// (C:\Windows\System32): the home is then the program's own folder. The program here also
+// carries 4,096 bytes after its end, as a signature would, and still finds its logo.
+TEST(WindowsHome, StartedElsewhereTheProgramsFolderIsTheHomeAndASignedCopyRuns)
+{
+    windows_fixture f;
+    std::string docs = f.make_source("docs", {{"a.txt", "alpha"}});
+    f.configure(f.server_defaults() + "[dir0]\npath = " + windows_path(docs) + "\nlabel = docs\n");
+    std::string program = f.home + "/quorvel.exe";
+    fs::copy_file(QUORVEL_WINDOWS_BINARY, program);
+    {
+        std::ofstream signed_copy(program, std::ios::binary | std::ios::app);
+        signed_copy << std::string(4096, '\x5A');
+    }
+    std::string elsewhere = f.root.path + "/elsewhere";
+    fs::create_directories(elsewhere);
+
+    run_options options = windows_run({"--silent"}, shared_display().name, f.bridge.port);
+    options.arguments.front() = program;
+    run_result r = run_quorvel(elsewhere, options);
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/docs/a.txt"), "alpha");
+    EXPECT_EQ(windows_log_messages(f.home).back(), "Application exit with errorcode 0");
+    EXPECT_TRUE(entries_below(elsewhere).empty());
+
+    // A current directory with a configuration of its own stays the home.
+    std::string other_home = f.root.path + "/other home";
+    lay_out_windows_home(other_home, {.config_text = f.server_defaults()});
+    r = run_quorvel(other_home, options);
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_EQ(windows_log_messages(other_home).back(), "Application exit with errorcode 0");
+}
+
+TEST(WindowsProgram, IconVersionManifestAndLogoAreResources)
+{
+    std::string command = "x86_64-w64-mingw32-objdump -p '" QUORVEL_WINDOWS_BINARY "'";
+    std::string dump;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            dump.append(buffer, n);
+        pclose(pipe);
+    }
+    std::size_t table = dump.find("The .rsrc Resource Directory section:");
+    ASSERT_NE(table, std::string::npos);
+    // The type table's entries: icons (3), the logo's plain data (10), the icon group
+    // (14), the version information (16) and the manifest (24).
+    for (const char* type : {"Entry: ID: 0x000003", "Entry: ID: 0x00000a", "Entry: ID: 0x00000e",
+                             "Entry: ID: 0x000010", "Entry: ID: 0x000018"})
+        EXPECT_NE(dump.find(type, table), std::string::npos) << type;
+    EXPECT_NE(dump.find(": LOGO,", table), std::string::npos);
+    // Nothing follows the last section: the file can carry a signature.
+    // (An appended datafile ends in its mark "slh+" and its size.)
+    std::string program = read_text_file(QUORVEL_WINDOWS_BINARY);
+    ASSERT_GT(program.size(), 8u);
+    EXPECT_NE(program.substr(program.size() - 8, 4), "slh+") << "a datafile after the end";
+}
+
+TEST(WindowsLogs, DatedRsyncLogsNotWrittenFor90DaysAreRemovedAtTheStart)
+{
+    windows_fixture f;
+    f.configure(f.server_defaults());
+    fs::create_directories(f.home + "/log");
+    const std::string log = f.home + "/log/";
+    for (const char* name : {"docs-2025-01-02.log", "docs-2026-03-01.log", "notes.log",
+                             "docs-2025-01-03.log.txt"})
+        write_bytes(log + name, "x");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 91);
+    const auto recent = fs::file_time_type::clock::now() - std::chrono::hours(24 * 89);
+    fs::last_write_time(log + "docs-2025-01-02.log", old);
+    fs::last_write_time(log + "notes.log", old);
+    fs::last_write_time(log + "docs-2025-01-03.log.txt", old);
+    fs::last_write_time(log + "docs-2026-03-01.log", recent);
+
+    run_result r = f.run({"--silent"});
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_FALSE(path_exists(log + "docs-2025-01-02.log"));
+    for (const char* kept : {"docs-2026-03-01.log", "notes.log", "docs-2025-01-03.log.txt"})
+        EXPECT_TRUE(path_exists(log + kept)) << kept;
+    EXPECT_EQ(messages_matching(windows_log_messages(f.home), "Removed "),
+              (std::vector<std::string>{"Removed 1 rsync logs not written for 90 days"}));
 }

@@ -83,6 +83,15 @@ std::string windows_path(const std::string& linux_path)
     return path;
 }
 
+void map_wine_drive(char letter, const std::string& folder)
+{
+    fs::path link = fs::path(wine_prefix()) / "dosdevices" / (std::string(1, letter) + ":");
+    std::error_code none;
+    fs::remove(link, none);
+    if (!folder.empty())
+        fs::create_directory_symlink(folder, link);
+}
+
 std::string wine_user()
 {
     return current_user();

@@ -13,6 +13,10 @@
 // The Windows form of a Linux path: "Z:" and the path with backslashes.
 std::string windows_path(const std::string& linux_path);
 
+// Makes the drive letter (lower case) of the suite's Wine prefix stand for the Linux
+// folder, as a drive mapped to a folder does on Windows; empty folder: removes it.
+void map_wine_drive(char letter, const std::string& folder);
+
 // The Wine user's name, which the Windows program takes from its token.
 std::string wine_user();
 
