@@ -29,11 +29,11 @@ std::string read_file_bytes(const std::string& path)
 
 }  // namespace
 
-void load_configuration(const std::string& path)
+void load_configuration(const std::string& path, std::vector<config_line>* lines)
 {
     // A file saved by a Windows editor starts with a byte-order mark, which would
     // otherwise become part of the first section's name.
-    loaded_configuration = parse_config_text(without_byte_order_mark(read_file_bytes(path)));
+    loaded_configuration = parse_config_text(without_byte_order_mark(read_file_bytes(path)), lines);
 }
 
 std::string config_value(const std::string& section, const std::string& key,
