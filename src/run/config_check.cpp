@@ -184,9 +184,9 @@ std::optional<std::string> intended_section(const std::string& text)
 
 }  // namespace
 
-std::string format_problem(const config_problem& problem, const std::string& file)
+std::string format_problem(const config_problem& problem)
 {
-    std::string text = file;
+    std::string text = problem.file;
     if (problem.line > 0)
         text += ":" + std::to_string(problem.line);
     text += ":";

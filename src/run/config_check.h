@@ -12,15 +12,16 @@
 
 // One problem a check found.
 struct config_problem {
-    int line = 0;          // the line of config.txt it concerns; 0 when it concerns no line
+    int line = 0;          // the line of the file it concerns; 0 when it concerns no line
     std::string section;   // the section as written, brackets included; may be empty
     std::string key;       // may be empty
     std::string what;      // what is wrong, in words
+    std::string file = "config.txt";  // the file it concerns, as the user knows it
 };
 
-// "config.txt:<line>: [<section>] <key>: <what>"; the parts a problem lacks are left out
-// ("config.txt:4: [dir01]: ...", "bin/rsync: ..." with place).
-std::string format_problem(const config_problem& problem, const std::string& file = "config.txt");
+// "<file>:<line>: [<section>] <key>: <what>"; the parts a problem lacks are left out
+// ("config.txt:4: [dir01]: ...", "bin/rsync: ...").
+std::string format_problem(const config_problem& problem);
 
 // The name as a run compares it: letter case folded as the configuration reader folds it.
 std::string folded_name(std::string_view name);
