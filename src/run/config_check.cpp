@@ -189,11 +189,11 @@ std::string format_problem(const config_problem& problem)
     std::string text = problem.file;
     if (problem.line > 0)
         text += ":" + std::to_string(problem.line);
-    text += ":";
-    if (!problem.section.empty())
-        text += " " + problem.section;
+    std::string place = problem.section;
     if (!problem.key.empty())
-        text += " " + problem.key;
+        place += (place.empty() ? "" : " ") + problem.key;
+    if (!place.empty())
+        text += ": " + place;
     return text + ": " + problem.what;
 }
 

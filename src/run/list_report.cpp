@@ -5,18 +5,6 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::string what_it_is(const server_entry& entry)
 {
     switch (entry.kind) {
@@ -49,7 +37,7 @@ std::string directories_report(const std::vector<listed_directory>& directories)
         }
         rows.push_back(row);
     }
-    std::vector<std::string> lines = lines_of(aligned_columns(rows));
+    std::vector<std::string> lines = aligned_lines(rows);
     std::string text;
     for (std::size_t i = 0; i < directories.size(); ++i) {
         text += lines[i] + "\n";

@@ -19,8 +19,8 @@ std::size_t characters_in(const std::string& text)
 
 }  // namespace
 
-std::string aligned_columns(const std::vector<std::vector<std::string>>& rows,
-                            const std::vector<column_side>& sides)
+std::vector<std::string> aligned_lines(const std::vector<std::vector<std::string>>& rows,
+                                       const std::vector<column_side>& sides)
 {
     std::vector<std::size_t> widths;
     for (const auto& row : rows)
@@ -29,7 +29,7 @@ std::string aligned_columns(const std::vector<std::vector<std::string>>& rows,
                 widths.push_back(0);
             widths[column] = std::max(widths[column], characters_in(row[column]));
         }
-    std::string text;
+    std::vector<std::string> lines;
     for (const auto& row : rows) {
         std::string line;
         for (std::size_t column = 0; column < row.size(); ++column) {
@@ -41,8 +41,17 @@ std::string aligned_columns(const std::vector<std::vector<std::string>>& rows,
         }
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
-        text += line + "\n";
+        lines.push_back(std::move(line));
     }
+    return lines;
+}
+
+std::string aligned_columns(const std::vector<std::vector<std::string>>& rows,
+                            const std::vector<column_side>& sides)
+{
+    std::string text;
+    for (const std::string& line : aligned_lines(rows, sides))
+        text += line + "\n";
     return text;
 }
 

@@ -15,6 +15,10 @@ enum class column_side { left, right };
 std::string aligned_columns(const std::vector<std::vector<std::string>>& rows,
                             const std::vector<column_side>& sides = {});
 
+// The same lines without their line ends, one per row.
+std::vector<std::string> aligned_lines(const std::vector<std::vector<std::string>>& rows,
+                                       const std::vector<column_side>& sides = {});
+
 // "1,234,567".
 std::string grouped_number(std::uint64_t n);
 

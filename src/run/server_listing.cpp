@@ -6,6 +6,7 @@
 #include "exec/rsync_path.h"
 #include "exec/runner.h"
 #include "platform/environment.h"
+#include "platform/text.h"
 #include "run/itemized.h"
 
 namespace {
@@ -167,6 +168,12 @@ server_listing list_server_folder(const std::string& bin_dir, const server_login
     if (!listed_whole(listing))
         listing.reason = listing_failure_reason(listing.result, captured.errors);
     return listing;
+}
+
+std::string server_key(const server_login& login)
+{
+    return ascii_lowercase(login.where.host) + '\0' + login.where.share + '\0' +
+           login.where.hostpath + '\0' + login.where.login + '\0' + login.password;
 }
 
 bool listed_whole(const server_listing& listing)

@@ -40,6 +40,11 @@ struct server_login {
     std::string password;
 };
 
+// The same text for two logins that reach the same folders the same way (host names
+// compared without letter case; share, hostpath, login and password as written), so that
+// one listing serves every directory of that server.
+std::string server_key(const server_login& login);
+
 // One part of a path that a listing asks for: a name as it stands, or (no value) any entry.
 using path_part = std::optional<std::string>;
 

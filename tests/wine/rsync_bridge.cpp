@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bridge_protocol.h"
+
 namespace {
 
 // Exit code when the bridge itself fails: no rsync code, so a test sees it.
@@ -45,18 +47,6 @@ std::string linux_path_of(std::string argument)
     if (at != std::string::npos && (at == 0 || argument[at - 1] == '='))
         argument.replace(at, drive_z.size(), "/");
     return argument;
-}
-
-void put_number(std::string& out, std::uint32_t n)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
-}
-
-void put_text(std::string& out, const std::string& text)
-{
-    put_number(out, static_cast<std::uint32_t>(text.size()));
-    out += text;
 }
 
 bool send_all(SOCKET s, const std::string& data)

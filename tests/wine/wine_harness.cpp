@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "bridge_protocol.h"
+
 namespace fs = std::filesystem;
 
 extern char** environ;
@@ -53,18 +55,6 @@ bool read_all(int fd, void* buffer, std::size_t size)
         size -= static_cast<std::size_t>(n);
     }
     return true;
-}
-
-void put_number(std::string& out, std::uint32_t n)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
-}
-
-void put_text(std::string& out, const std::string& text)
-{
-    put_number(out, static_cast<std::uint32_t>(text.size()));
-    out += text;
 }
 
 void write_all(int fd, const std::string& data)
