@@ -75,3 +75,14 @@ std::vector<std::string> split_parameters(const std::string& parameters)
     }
     return arguments;
 }
+
+command_refusal refusal_of(const std::string& line, const command_words& words)
+{
+    if (line.size() > max_command_line_bytes)
+        return command_refusal::line_too_long;
+    if (words.program.size() > max_program_word_bytes)
+        return command_refusal::program_too_long;
+    if (words.unclosed_quote)
+        return command_refusal::unclosed_quote;
+    return command_refusal::none;
+}

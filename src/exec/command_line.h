@@ -18,6 +18,18 @@ struct command_words {
     bool unclosed_quote = false;            // the program's opening quote is never closed
 };
 
+// Why a command line is refused before anything starts: never cut, since a cut line
+// could run something other than what was configured.
+enum class command_refusal {
+    none,
+    line_too_long,     // longer than max_command_line_bytes
+    program_too_long,  // a program word longer than max_program_word_bytes
+    unclosed_quote,    // the program's opening quote is never closed
+};
+
+// The refusal of a line and its words (as split_command_line gave them), or none.
+command_refusal refusal_of(const std::string& line, const command_words& words);
+
 // Skips leading blanks and takes the first word up to the next blank. Only the blank
 // (0x20) separates: tabs belong to the word. The parameters are everything after that
 // one blank, verbatim (further blanks included), absent when nothing follows it.

@@ -84,3 +84,21 @@ TEST(SplitParameters, MicrosoftRuntimeRules)
     for (auto& c : cases)
         EXPECT_EQ(split_parameters(c.text), c.expected) << c.text;
 }
+
+TEST(CommandRefusal, TooLongOrUnclosedLinesAreRefusedNeverCut)
+{
+    struct {
+        std::string line;
+        command_refusal refusal;
+    } cases[] = {
+        {"backup.sh --all", command_refusal::none},
+        {"\"C:\\Program Files\\x.exe\" a", command_refusal::none},
+        {"x " + std::string(4093, 'a'), command_refusal::none},
+        {"x " + std::string(4094, 'a'), command_refusal::line_too_long},
+        {std::string(261, 'p'), command_refusal::program_too_long},
+        {std::string(260, 'p'), command_refusal::none},
+        {"\"unclosed program a b", command_refusal::unclosed_quote},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(refusal_of(c.line, *split_command_line(c.line)), c.refusal) << c.line.substr(0, 40);
+}

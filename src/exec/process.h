@@ -2,6 +2,7 @@
 // waiting for it in slices, reading its end and killing it.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,14 +20,41 @@ struct child_release {
 // The one owner of a started child: what the start took is released with it.
 using child_handle = std::unique_ptr<child_process, child_release>;
 
+// Two files of the system's temporary folder that take a child's standard output and
+// error output: no other program can open them by name, and they are gone when released
+// (or when this process ends).
+struct child_capture;
+
+struct capture_release {
+    void operator()(child_capture* capture) const;
+};
+
+using capture_handle = std::unique_ptr<child_capture, capture_release>;
+
+// Nothing when the files cannot be made.
+capture_handle open_child_capture();
+
+enum class captured_stream { output, errors };
+
+// At most max_bytes of what the child has written into the stream's file, from byte from
+// on (fewer when it has written fewer); false when the file cannot be read.
+bool read_captured(child_capture* capture, captured_stream stream, std::size_t from,
+                   std::size_t max_bytes, std::string& out);
+
 // Starts the program with the parameter text as its command tail (split into arguments
 // where the system takes an argument vector) in the working directory, with no window
 // or input, inheriting this process's environment. A bare name present in the directory
 // is that file, executable or not; only a name absent there is looked for on the search
-// path. Nothing when it cannot be started.
+// path. Its standard output goes nowhere and its error output to ours, unless a capture
+// is given, which then takes both. Nothing when it cannot be started.
 child_handle start_child(const std::string& program,
                          const std::optional<std::string>& parameters,
-                         const std::string& directory);
+                         const std::string& directory, child_capture* capture = nullptr);
+
+// True when start_child would find the program as it finds it (see there) and the file
+// found can be started (on POSIX systems: a plain file that may be executed). Starts
+// nothing.
+bool program_can_start(const std::string& program, const std::string& directory);
 
 enum class child_wait { ended, timed_out, failed };
 

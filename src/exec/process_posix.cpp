@@ -19,6 +19,11 @@
 #include "platform/child_start_posix.h"
 #include "platform/environment.h"
 
+struct child_capture {
+    int output_fd = -1;
+    int error_fd = -1;
+};
+
 struct child_process {
     pid_t pid = -1;
     int pidfd = -1;  // -1 where the kernel gives no pidfd: the wait then polls in steps
@@ -99,11 +104,69 @@ timespec deadline_after(int timeout_ms)
     return deadline;
 }
 
+// A file of the temporary folder that no name leads to: it is removed as soon as it is
+// made, and goes away with its last descriptor.
+int open_unnamed_temporary_file()
+{
+    std::string name = temporary_directory() + "/quorvel-output-XXXXXX";
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0)
+        unlink(name.c_str());
+    return fd;
+}
+
 }  // namespace
+
+capture_handle open_child_capture()
+{
+    capture_handle capture(new child_capture);
+    capture->output_fd = open_unnamed_temporary_file();
+    capture->error_fd = open_unnamed_temporary_file();
+    if (capture->output_fd < 0 || capture->error_fd < 0)
+        return nullptr;
+    return capture;
+}
+
+bool read_captured(child_capture* capture, captured_stream stream, std::size_t from,
+                   std::size_t max_bytes, std::string& out)
+{
+    int fd = stream == captured_stream::output ? capture->output_fd : capture->error_fd;
+    out.clear();
+    char buffer[65536];
+    while (out.size() < max_bytes) {
+        std::size_t want = std::min(sizeof buffer, max_bytes - out.size());
+        ssize_t n = pread(fd, buffer, want, static_cast<off_t>(from + out.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void capture_release::operator()(child_capture* capture) const
+{
+    if (capture->output_fd >= 0)
+        close(capture->output_fd);
+    if (capture->error_fd >= 0)
+        close(capture->error_fd);
+    delete capture;
+}
+
+bool program_can_start(const std::string& program, const std::string& directory)
+{
+    std::optional<std::string> file = find_program(program, directory);
+    struct stat info {};
+    return file && stat(file->c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(file->c_str(), X_OK) == 0;
+}
 
 child_handle start_child(const std::string& program,
                          const std::optional<std::string>& parameters,
-                         const std::string& directory)
+                         const std::string& directory, child_capture* capture)
 {
     std::optional<std::string> file = find_program(program, directory);
     if (!file)
@@ -120,6 +183,10 @@ child_handle start_child(const std::string& program,
     request.close_other_descriptors = true;
     request.directory = directory;
     request.own_process_group = true;
+    if (capture != nullptr) {
+        request.output_fd = capture->output_fd;
+        request.error_fd = capture->error_fd;
+    }
     pid_t pid = start_posix_child(request);
     if (pid < 0)
         return nullptr;

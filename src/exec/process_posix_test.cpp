@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "exec/command_line.h"
+#include "exec/process.h"
 #include "platform/app_log.h"
 #include "test_support.h"
 
@@ -350,4 +351,67 @@ TEST_F(RunnerTest, ProgramWordLongerThan260BytesIsRefused)
     EXPECT_EQ(run_command_line(too_long + " x", clear), run_failed_to_start);
     EXPECT_EQ(logged().back(),
               "Command: " + too_long + "; Vars: x; Dir: " + fs::current_path().string());
+}
+
+TEST_F(RunnerTest, CapturedChildHandsOverItsOutputAndErrorOutputWhateverTheirSize)
+{
+    // Two megabytes, more than any pipe holds: a child that writes it must not wait for
+    // a reader.
+    write_script(root / "work" / "talk",
+                 "#!/bin/sh\nprintf 'line one\\nCaf\\303\\251 \\342\\230\\203\\n'\n"
+                 "head -c 2097152 /dev/zero | tr '\\0' x\n"
+                 "echo 'rsync: went wrong' >&2\nexit 23\n");
+    captured_output captured;
+    std::string streamed;
+    EXPECT_EQ(run_program_capturing("talk", std::nullopt, dir, clear, captured,
+                                    [&](const std::string& piece) { streamed += piece; }),
+              exited_with(23));
+    ASSERT_EQ(captured.output.size(), 19u + 2097152u);
+    EXPECT_EQ(captured.output.substr(0, 19), "line one\nCaf\xC3\xA9 \xE2\x98\x83\n");
+    EXPECT_EQ(captured.errors, "rsync: went wrong\n");
+    EXPECT_FALSE(captured.cut);
+    EXPECT_EQ(streamed, captured.output);
+    // No file of the capture is left in the temporary folder.
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("quorvel-output-", 0), std::string::npos);
+}
+
+TEST_F(RunnerTest, CapturedChildIsStoppedByAbortAndStartsNothingOnceSet)
+{
+    std::atomic<bool> abort_flag{false};
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        abort_flag.store(true);
+    });
+    captured_output captured;
+    run_result result = run_program_capturing("sh", "-c \"echo started; sleep 30\"", dir, abort_flag,
+                                              captured);
+    closer.join();
+    EXPECT_EQ(result, run_aborted);
+    EXPECT_EQ(captured.output, "started\n");
+    EXPECT_EQ(run_program_capturing("sh", "-c \"echo again\"", dir, abort_flag, captured),
+              run_aborted);
+    EXPECT_TRUE(captured.output.empty());
+}
+
+TEST_F(RunnerTest, ProgramCanStartFindsWhatAStartWouldFind)
+{
+    write_script(root / "work" / "runnable", "#!/bin/sh\nexit 0\n");
+    write_script(root / "work" / "not-runnable", "#!/bin/sh\nexit 0\n", fs::perms(0644));
+    fs::create_directories(root / "work" / "a-folder");
+    struct {
+        std::string program;
+        bool can_start;
+    } cases[] = {
+        {"runnable", true},
+        {"./runnable", true},
+        {(root / "work" / "runnable").string(), true},
+        {"sh", true},  // found on PATH
+        {"not-runnable", false},
+        {"a-folder", false},
+        {"quorvel-no-such-program", false},
+        {"/no/such/path/program", false},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(program_can_start(c.program, dir), c.can_start) << c.program;
 }

@@ -14,9 +14,16 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "platform/environment.h"
 #include "platform/wide_text.h"
+
+struct child_capture {
+    HANDLE output = INVALID_HANDLE_VALUE;
+    HANDLE errors = INVALID_HANDLE_VALUE;
+};
 
 struct child_process {
     HANDLE process = nullptr;
@@ -102,11 +109,175 @@ void end_processes_started_since(const FILETIME& since)
     }
 }
 
+// A file of the temporary folder that is deleted when its last handle closes; the
+// child's copy of the handle writes into the same file.
+HANDLE open_deleted_on_close_file()
+{
+    std::wstring folder = to_wide(temporary_directory());
+    wchar_t name[MAX_PATH + 1] = {};
+    if (folder.empty() || GetTempFileNameW(folder.c_str(), L"qvo", 0, name) == 0)
+        return INVALID_HANDLE_VALUE;
+    HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              TRUNCATE_EXISTING,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        DeleteFileW(name);
+    return file;
+}
+
+bool read_from(HANDLE file, std::size_t from, std::size_t max_bytes, std::string& out)
+{
+    out.clear();
+    char buffer[65536];
+    unsigned long long at = from;
+    while (out.size() < max_bytes) {
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD want = static_cast<DWORD>(std::min(sizeof buffer, max_bytes - out.size()));
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, want, &got, &where))
+            return GetLastError() == ERROR_HANDLE_EOF;
+        if (got == 0)
+            break;
+        out.append(buffer, got);
+        at += got;
+    }
+    return true;
+}
+
+// The file a program name stands for, as the shell's start finds it: a path as it
+// stands (relative to the working directory), a bare name present in the working
+// directory as that file, else the system's search (with ".exe" added when the name
+// has no extension).
+std::wstring program_file(const std::wstring& program, const std::wstring& directory)
+{
+    bool rooted = program[0] == L'\\' || program[0] == L'/' ||
+                  program.find(L':') != std::wstring::npos;
+    if (rooted)
+        return program;
+    std::wstring local = program;
+    if (!directory.empty())
+        local = directory + (directory.back() == L'\\' || directory.back() == L'/' ? L"" : L"\\") +
+                program;
+    if (program.find_first_of(L"\\/") != std::wstring::npos ||
+        GetFileAttributesW(local.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return local;
+    wchar_t found[32768] = {};
+    DWORD size = SearchPathW(nullptr, program.c_str(), L".exe", 32768, found, nullptr);
+    return size > 0 && size < 32768 ? std::wstring(found) : std::wstring();
+}
+
+// Starts a captured child with CreateProcessW, the one start that hands a child its
+// standard handles: suspended, put into its job, then let go, so that nothing it starts
+// is ever outside the job. Only the three standard handles are inherited.
+child_handle start_captured_child(const std::wstring& program, const std::wstring& parameters,
+                                    const std::wstring& directory, child_capture* capture)
+{
+    std::wstring file = program_file(program, directory);
+    if (file.empty())
+        return nullptr;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inheritable, OPEN_EXISTING, 0, nullptr);
+    if (input == INVALID_HANDLE_VALUE)
+        return nullptr;
+    HANDLE handed[] = {input, capture->output, capture->errors};
+    SetHandleInformation(capture->output, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    SetHandleInformation(capture->errors, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+
+    SIZE_T list_size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
+    std::vector<char> list_memory(list_size);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_memory.data());
+    bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &list_size) &&
+                  UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                            handed, sizeof handed, nullptr, nullptr);
+
+    STARTUPINFOEXW start{};
+    start.StartupInfo.cb = sizeof start;
+    start.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    start.StartupInfo.wShowWindow = SW_HIDE;
+    start.StartupInfo.hStdInput = input;
+    start.StartupInfo.hStdOutput = capture->output;
+    start.StartupInfo.hStdError = capture->errors;
+    start.lpAttributeList = listed ? attributes : nullptr;
+    std::wstring command_line = L"\"" + file + L"\"";
+    if (!parameters.empty())
+        command_line += L" " + parameters;
+    // Joined before the first start, so that the child is born in it.
+    run_job();
+    FILETIME start_time{};
+    GetSystemTimeAsFileTime(&start_time);
+    PROCESS_INFORMATION started{};
+    BOOL ok = listed && CreateProcessW(file.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                                       CREATE_NO_WINDOW | CREATE_SUSPENDED |
+                                           EXTENDED_STARTUPINFO_PRESENT,
+                                       nullptr, directory.empty() ? nullptr : directory.c_str(),
+                                       &start.StartupInfo, &started);
+    if (listed)
+        DeleteProcThreadAttributeList(attributes);
+    SetHandleInformation(capture->output, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(capture->errors, HANDLE_FLAG_INHERIT, 0);
+    CloseHandle(input);
+    if (!ok)
+        return nullptr;
+
+    child_handle child(new child_process);
+    child->process = started.hProcess;
+    child->started = start_time;
+    child->job = CreateJobObjectW(nullptr, nullptr);
+    if (child->job != nullptr && !AssignProcessToJobObject(child->job, child->process)) {
+        CloseHandle(child->job);
+        child->job = nullptr;
+    }
+    ResumeThread(started.hThread);
+    CloseHandle(started.hThread);
+    return child;
+}
+
 }  // namespace
+
+bool program_can_start(const std::string& program, const std::string& directory)
+{
+    std::wstring wide_program = to_wide(program);
+    if (wide_program.empty())
+        return false;
+    std::wstring file = program_file(wide_program, to_wide(directory));
+    DWORD attributes = file.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(file.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+capture_handle open_child_capture()
+{
+    capture_handle capture(new child_capture);
+    capture->output = open_deleted_on_close_file();
+    capture->errors = open_deleted_on_close_file();
+    if (capture->output == INVALID_HANDLE_VALUE || capture->errors == INVALID_HANDLE_VALUE)
+        return nullptr;
+    return capture;
+}
+
+bool read_captured(child_capture* capture, captured_stream stream, std::size_t from,
+                   std::size_t max_bytes, std::string& out)
+{
+    return read_from(stream == captured_stream::output ? capture->output : capture->errors, from,
+                     max_bytes, out);
+}
+
+void capture_release::operator()(child_capture* capture) const
+{
+    if (capture->output != INVALID_HANDLE_VALUE)
+        CloseHandle(capture->output);
+    if (capture->errors != INVALID_HANDLE_VALUE)
+        CloseHandle(capture->errors);
+    delete capture;
+}
 
 child_handle start_child(const std::string& program,
                          const std::optional<std::string>& parameters,
-                         const std::string& directory)
+                         const std::string& directory, child_capture* capture)
 {
     // The wide form of the request, so that program, parameters and directory reach the
     // child in every script the user writes them in (the ANSI form would turn UTF-8 into
@@ -116,6 +287,8 @@ child_handle start_child(const std::string& program,
     std::wstring wide_directory = to_wide(directory);
     if (wide_program.empty())
         return nullptr;
+    if (capture != nullptr)
+        return start_captured_child(wide_program, wide_parameters, wide_directory, capture);
 
     SHELLEXECUTEINFOW request{};
     request.cbSize = sizeof request;

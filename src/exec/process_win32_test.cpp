@@ -138,3 +138,25 @@ TEST(WindowsRunner, AbortEndsAGrandchildStartedAtOnce)
     }
     fs::remove(ids);
 }
+
+TEST(WindowsRunner, CapturedChildHandsOverItsOutputAndErrorOutput)
+{
+    std::atomic<bool> abort_flag{false};
+    captured_output captured;
+    run_result result = run_program_capturing(TEST_CHILD_PROGRAM, std::string("7 0 - \"two words\""),
+                                              test_dir(), abort_flag, captured);
+    EXPECT_EQ(result, exited_with(7));
+    EXPECT_EQ(captured.output, "two words\r\n");
+    EXPECT_EQ(captured.errors, "error: two words\r\n");
+    EXPECT_FALSE(captured.cut);
+}
+
+TEST(WindowsRunner, CapturedChildThatCannotStartGivesMinusOne)
+{
+    std::atomic<bool> abort_flag{false};
+    captured_output captured;
+    EXPECT_EQ(run_program_capturing("no-such-program-here.exe", std::nullopt, test_dir(),
+                                    abort_flag, captured),
+              run_failed_to_start);
+    EXPECT_TRUE(captured.output.empty());
+}

@@ -26,11 +26,10 @@ std::string current_directory()
     return get_current_dir_utf8().value_or(std::string());
 }
 
-}  // namespace
-
-run_result run_program(const std::string& program, const std::optional<std::string>& parameters,
-                       const std::string& directory, const std::atomic<bool>& abort_flag,
-                       const std::function<void()>& while_running)
+// run_program, with the child's output going to the capture when one is given.
+run_result run_child(const std::string& program, const std::optional<std::string>& parameters,
+                     const std::string& directory, const std::atomic<bool>& abort_flag,
+                     const std::function<void()>& while_running, child_capture* capture)
 {
     // Once the run is asked to stop, nothing new starts: the caller ends the run as it
     // does for a stopped child, without waiting for one more child to run.
@@ -38,7 +37,7 @@ run_result run_program(const std::string& program, const std::optional<std::stri
         return run_aborted;
     // Logged before the attempt, so that a program that cannot start is on record too.
     log_command(program, parameters, directory);
-    child_handle child = start_child(program, parameters, directory);
+    child_handle child = start_child(program, parameters, directory, capture);
     if (!child)
         return run_failed_to_start;
 
@@ -57,6 +56,56 @@ run_result run_program(const std::string& program, const std::optional<std::stri
     }
 }
 
+}  // namespace
+
+run_result run_program(const std::string& program, const std::optional<std::string>& parameters,
+                       const std::string& directory, const std::atomic<bool>& abort_flag,
+                       const std::function<void()>& while_running)
+{
+    return run_child(program, parameters, directory, abort_flag, while_running, nullptr);
+}
+
+run_result run_program_capturing(const std::string& program,
+                                 const std::optional<std::string>& parameters,
+                                 const std::string& directory,
+                                 const std::atomic<bool>& abort_flag, captured_output& captured,
+                                 const std::function<void(const std::string&)>& on_output)
+{
+    captured = {};
+    if (abort_flag.load(std::memory_order_relaxed))
+        return run_aborted;
+    capture_handle capture = open_child_capture();
+    if (!capture)
+        return run_failed_to_start;
+    std::size_t handed_on = 0;
+    std::string piece;
+    auto hand_on_new_output = [&] {
+        if (on_output && handed_on < max_captured_bytes &&
+            read_captured(capture.get(), captured_stream::output, handed_on,
+                          max_captured_bytes - handed_on, piece) &&
+            !piece.empty()) {
+            handed_on += piece.size();
+            on_output(piece);
+        }
+    };
+    run_result result =
+        run_child(program, parameters, directory, abort_flag, hand_on_new_output, capture.get());
+    hand_on_new_output();
+    // One byte past the limit tells a cut apart from output of exactly that size.
+    if (!read_captured(capture.get(), captured_stream::output, 0, max_captured_bytes + 1,
+                       captured.output) ||
+        !read_captured(capture.get(), captured_stream::errors, 0, max_captured_bytes + 1,
+                       captured.errors))
+        return run_exit_unreadable;
+    for (std::string* text : {&captured.output, &captured.errors}) {
+        if (text->size() > max_captured_bytes) {
+            text->resize(max_captured_bytes);
+            captured.cut = true;
+        }
+    }
+    return result;
+}
+
 run_result run_program_in_current_dir(const std::string& program,
                                       const std::optional<std::string>& parameters,
                                       const std::atomic<bool>& abort_flag)
@@ -71,8 +120,7 @@ run_result run_command_line(const std::string& command_line, const std::atomic<b
         return run_no_program;
     if (abort_flag.load(std::memory_order_relaxed))
         return run_aborted;
-    if (command_line.size() > max_command_line_bytes ||
-        words->program.size() > max_program_word_bytes || words->unclosed_quote) {
+    if (refusal_of(command_line, *words) != command_refusal::none) {
         // Longer than the longest command line, or than any program path a Windows start
         // takes, or a program whose quote never closes: refused as a start that failed,
         // and logged like one.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,31 @@
 run_result run_program(const std::string& program, const std::optional<std::string>& parameters,
                        const std::string& directory, const std::atomic<bool>& abort_flag,
                        const std::function<void()>& while_running = {});
+
+// What a child wrote to its standard output and error output.
+struct captured_output {
+    std::string output;
+    std::string errors;
+    bool cut = false;  // more was written than max_captured_bytes: only the first bytes are kept
+};
+
+// The most of each stream that run_program_capturing keeps.
+constexpr std::size_t max_captured_bytes = 256u << 20;
+
+// run_program with the child's standard output and error output kept (in files of the
+// temporary folder, not in a pipe, so that no amount of output holds the child up) and
+// returned in captured once it has ended. When the files cannot be made, nothing starts
+// and the result is run_failed_to_start.
+//
+// on_output, when given, is handed the standard output written since its last call
+// after every wait slice (as while_running is called) and once more after the end, so
+// that a caller can show progress while the child works; the pieces end anywhere, not
+// at line ends, and together are the whole output (up to max_captured_bytes).
+run_result run_program_capturing(const std::string& program,
+                                 const std::optional<std::string>& parameters,
+                                 const std::string& directory,
+                                 const std::atomic<bool>& abort_flag, captured_output& captured,
+                                 const std::function<void(const std::string&)>& on_output = {});
 
 // run_program with the current directory as working directory.
 run_result run_program_in_current_dir(const std::string& program,

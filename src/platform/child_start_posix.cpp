@@ -127,6 +127,8 @@ struct child_start {
     } else if (request.output_to_null) {
         onto(1, "/dev/null", O_WRONLY, error);
     }
+    if (request.error_fd >= 0 && dup2(request.error_fd, 2) < 0)
+        fail_in_child(error);
     if (request.close_other_descriptors)
         syscall(SYS_close_range, 3u, ~0u, 0u);
     if (request.directory && chdir(request.directory->c_str()) != 0)

@@ -14,7 +14,8 @@ struct posix_child_request {
     std::vector<std::string> environment_changes;  // "NAME=value" entries over ours
     int input_fd = -1;                   // becomes standard input; -1: /dev/null
     int output_fd = -1;                  // becomes standard output; -1: see output_to_null
-    bool output_to_null = true;          // else standard output stays ours; error output always does
+    bool output_to_null = true;          // else standard output stays ours
+    int error_fd = -1;                   // becomes error output; -1: error output stays ours
     bool close_other_descriptors = false;  // descriptors from 3 up are closed in the child
     std::optional<std::string> directory;  // working directory; none: ours
     bool own_process_group = false;      // leads its own group, with fresh signal state

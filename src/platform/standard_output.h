@@ -9,6 +9,10 @@
 // first line.
 void use_parent_console();
 
+// True when the process has a standard output to write to. Ask before
+// keep_standard_streams_open, which puts the null device in place of a missing one.
+bool standard_output_open();
+
 // Writes the text to standard output, waiting for a reader that is slow. Returns false
 // when standard output is closed or its reader has gone; never raises a signal.
 bool write_standard_output(const std::string& text);

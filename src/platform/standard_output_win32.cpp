@@ -45,6 +45,11 @@ void use_parent_console()
     }
 }
 
+bool standard_output_open()
+{
+    return has_handle(STD_OUTPUT_HANDLE);
+}
+
 bool write_standard_output(const std::string& text)
 {
     if (!has_handle(STD_OUTPUT_HANDLE))

@@ -9,6 +9,8 @@
 std::string usage_text()
 {
     return "Usage: quorvel [--silent] [--shutdown]\n"
+           "       quorvel --check\n"
+           "       quorvel --list [<label> [<path>]]\n"
            "       quorvel --help | --version\n"
            "\n"
            "Backs up the directories configured in config/<user>/config.txt below the\n"
@@ -16,6 +18,9 @@ std::string usage_text()
            "\n"
            "  --silent         run unattended: no dialog, no wait for a key\n"
            "  --shutdown       after the run, count down two minutes and power off\n"
+           "  --check          report every problem of the configuration; back up nothing\n"
+           "  --list           show what the server holds: each directory's mirror and dated\n"
+           "                   copies, or with a label and a path the versions of that file\n"
            "  --help, -h, /?   show this help\n"
            "  --version        show the version\n"
            "\n"

@@ -30,10 +30,10 @@ std::string read_file_bytes(const std::string& path)
 
 }  // namespace
 
-void load_configuration(const std::string& path)
+void load_configuration(const std::string& path, std::vector<config_line>* lines)
 {
     // Whatever encoding a Windows editor saved it in, the reader gets UTF-8 text.
-    loaded_configuration = parse_config_text(config_text_as_utf8(read_file_bytes(path)));
+    loaded_configuration = parse_config_text(config_text_as_utf8(read_file_bytes(path)), lines);
 }
 
 std::string config_value(const std::string& section, const std::string& key,

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "run/config_reader.h"
 #include "run/run_state.h"
 
 // The daemon password used when neither a directory section nor [default] gives one.
@@ -12,8 +14,9 @@ constexpr const char* builtin_fallback_password = "blankBLANKblankBLANKblankBLAN
 
 // Makes the file the configuration of this run: it is read once, here, and never
 // written. A file that cannot be read counts as empty. Loading again replaces the
-// previous file.
-void load_configuration(const std::string& path);
+// previous file. When lines is given, the file's named lines are put there as well
+// (for reports that point at lines).
+void load_configuration(const std::string& path, std::vector<config_line>* lines = nullptr);
 
 // The value of key in section, or fallback when the key is missing or its value empty.
 // Costs the same for every key, however large the file.

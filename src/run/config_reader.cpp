@@ -109,6 +109,9 @@ struct parse_state {
     std::string section_key;  // folded current section + '\0'
     std::vector<std::int32_t> name_codes;
     std::string key;
+    std::vector<config_line>* lines = nullptr;  // where named lines go, when asked for
+    int line_number = 1;
+    std::string section_written;
 };
 
 // Where the name and the value of a line stand in it.
@@ -143,6 +146,23 @@ line_parts split_line(std::string_view line)
     return parts;
 }
 
+void note_line(parse_state& state, bool opens_section, std::string_view name,
+               const std::string& value, std::string_view line, const line_parts& parts)
+{
+    if (state.lines == nullptr)
+        return;
+    config_line noted;
+    noted.number = state.line_number;
+    noted.opens_section = opens_section;
+    noted.section = state.section_written;
+    noted.name = name;
+    noted.value = value;
+    noted.text = line.substr(parts.name_begin, parts.value_end - parts.name_begin);
+    if (opens_section)
+        state.section_written = noted.name;
+    state.lines->push_back(std::move(noted));
+}
+
 void read_line(parse_state& state, std::string_view line)
 {
     // A NUL ends the line's text, as it ends a C string.
@@ -158,7 +178,9 @@ void read_line(parse_state& state, std::string_view line)
     append_folded(state.key, state.name_codes);
     if (state.name_codes.front() == '[')
         state.table.bracket_names.try_emplace(state.key, value);
-    if (is_section_line(state.name_codes)) {
+    const bool opens_section = is_section_line(state.name_codes);
+    note_line(state, opens_section, name, value, line, parts);
+    if (opens_section) {
         state.section_key = state.key;
         state.section_key += '\0';
         return;
@@ -168,9 +190,10 @@ void read_line(parse_state& state, std::string_view line)
 
 }  // namespace
 
-config_table parse_config_text(std::string_view text)
+config_table parse_config_text(std::string_view text, std::vector<config_line>* lines)
 {
     parse_state state;
+    state.lines = lines;
     state.section_key.assign(1, '\0');
     // Roughly one entry a line: growing the table step by step would cost more.
     state.table.values.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
@@ -179,6 +202,9 @@ config_table parse_config_text(std::string_view text)
     for (std::size_t pos = 0; pos < text.size();) {
         std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
         read_line(state, text.substr(pos, end - pos));
+        // Editors count LF, CR LF and a lone CR as one line break each.
+        if (end < text.size() && (text[end] == '\n' || end + 1 >= text.size() || text[end + 1] != '\n'))
+            ++state.line_number;
         pos = end + 1;
     }
     return std::move(state.table);

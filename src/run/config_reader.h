@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // A parsed configuration file. Tables are keyed by names folded as the library compares
 // them; where a name occurs more than once only its first occurrence is kept, because the
@@ -22,7 +23,19 @@ struct config_table {
     std::unordered_map<std::string, std::string> bracket_names;
 };
 
-// Parses the bytes of a configuration file; every input gives a table.
+// One line of a configuration file that holds a name, as written, for reports that
+// point at the line. The table above is what a run reads; these are what the file says.
+struct config_line {
+    int number = 0;           // counted from 1 as editors count lines (CR LF is one break)
+    bool opens_section = false;
+    std::string section;      // the section line above it as written; empty above the first
+    std::string name;         // the name as written (a section line's with its brackets)
+    std::string value;
+    std::string text;         // the line from its name on, without trailing blanks
+};
+
+// Parses the bytes of a configuration file; every input gives a table. When lines is
+// given, every line with a name is appended to it in file order.
 //
 // The syntax, as the library reads it: lines end at LF or CR (CR LF counts once); blanks
 // before the name are skipped; the name runs up to a blank, "=" or "#"; a line without a
@@ -33,7 +46,7 @@ struct config_table {
 // saved as Latin-1, say) is neither a blank nor a line end and stays in the name or
 // value as it stands, so it changes nothing else in its line or any other: where the
 // library's reader would lose a line end or a name to such a byte, this one does not.
-config_table parse_config_text(std::string_view text);
+config_table parse_config_text(std::string_view text, std::vector<config_line>* lines = nullptr);
 
 // The text without a leading UTF-8 byte-order mark (EF BB BF), which Windows editors
 // put before what they save; any other text as it is.

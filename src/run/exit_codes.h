@@ -11,14 +11,16 @@ enum class exit_code : int {
     fatal = 1,              // any fatal error (its text says which), or arguments not understood
     user_abort = 2,         // window closed, or a failed command not continued
     shutdown_canceled = 3,  // the shutdown countdown was cancelled
+    needs_attention = 4,    // a mode found something to look at (a problem, a server not listed)
     unsupported_os = 10,    // the operating system is too old (Windows only)
     no_privileges = 11,     // backup, restore or shutdown rights not granted
 };
 
 // Every exit code, in increasing order.
 constexpr exit_code all_exit_codes[] = {
-    exit_code::normal,         exit_code::fatal,          exit_code::user_abort,
-    exit_code::shutdown_canceled, exit_code::unsupported_os, exit_code::no_privileges,
+    exit_code::normal,          exit_code::fatal,          exit_code::user_abort,
+    exit_code::shutdown_canceled, exit_code::needs_attention, exit_code::unsupported_os,
+    exit_code::no_privileges,
 };
 
 constexpr int exit_status(exit_code code)

@@ -48,7 +48,10 @@ std::set<int> numbers_matching(const std::string& text, const std::regex& patter
 
 TEST(ExitReasons, EveryCodeHasAReasonAndEveryTextIsDistinct)
 {
-    std::set<int> reached = {exit_status(exit_code::normal)};  // exit_normally, no text
+    std::set<int> reached = {
+        exit_status(exit_code::normal),           // exit_normally, no text
+        exit_status(exit_code::needs_attention),  // a mode's findings are its text
+    };
     std::set<std::string> texts;
     for (const exit_reason_entry& entry : exit_reasons) {
         reached.insert(exit_status(entry.code));

@@ -12,7 +12,7 @@ std::string choose_home(const std::string& current_dir, bool current_dir_has_con
     return *program_folder;
 }
 
-std::optional<std::string> find_home()
+std::optional<std::string> enter_home_folder()
 {
     std::optional<std::string> current = get_current_dir_utf8();
     if (!current)

@@ -14,4 +14,4 @@ std::string choose_home(const std::string& current_dir, bool current_dir_has_con
 // Finds the home as choose_home does and makes it the current directory, so that the
 // commands of the run start there too; no value when the current directory cannot be
 // read, or the program's folder cannot be entered.
-std::optional<std::string> find_home();
+std::optional<std::string> enter_home_folder();

@@ -7,6 +7,8 @@
 #include "platform/command_line_style.h"
 #include "run/answers.h"
 #include "run/backup_run.h"
+#include "run/check_mode.h"
+#include "run/list_mode.h"
 #include "run/mode.h"
 
 int main(int argc, char** argv)
@@ -17,6 +19,10 @@ int main(int argc, char** argv)
     switch (request.chosen) {
     case mode::backup:
         run_backup(request.flags);
+    case mode::check:
+        run_check_mode(request.operands);
+    case mode::list:
+        run_list_mode(request.operands);
     case mode::help:
     case mode::version:
     case mode::wrong_usage:

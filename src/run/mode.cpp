@@ -21,6 +21,8 @@ struct known_option {
 constexpr known_option known_options[] = {
     {"help", {"-h", "/?"}, mode::help},
     {"version", {}, mode::version},
+    {"check", {}, mode::check},
+    {"list", {}, mode::list},
     {"shutdown", {}, mode::backup, &run_flags::shutdown_when_finished},
     {"silent", {}, mode::backup, &run_flags::silent_mode},
 };
@@ -52,6 +54,15 @@ bool looks_like_option(const std::string& argument, option_syntax syntax)
     if (argument.size() < 2)
         return false;
     return argument[0] == '-' || (argument[0] == '/' && syntax.slash_words_are_options);
+}
+
+// The word of the given option that chose the mode.
+const char* given_mode_word(const std::vector<const known_option*>& given, mode chosen)
+{
+    for (const known_option* option : given)
+        if (option->chooses == chosen)
+            return option->word;
+    return "";
 }
 
 start_request wrong_usage(std::string mistake)
@@ -91,6 +102,15 @@ start_request decide_mode(const std::vector<std::string>& arguments, option_synt
                 request.chosen = answer;
                 return request;
             }
+    // One start does one thing: two modes are never mixed.
+    for (const known_option* option : given) {
+        if (option->chooses == mode::backup || option->chooses == request.chosen)
+            continue;
+        if (request.chosen != mode::backup)
+            return wrong_usage(std::string("--") + given_mode_word(given, request.chosen) +
+                               " and --" + option->word + " cannot be given together");
+        request.chosen = option->chooses;
+    }
     for (const known_option* option : given)
         if (option->flag != nullptr)
             request.flags.*(option->flag) = true;

@@ -10,6 +10,8 @@ enum class mode {
     backup,       // no mode option: one backup run
     help,         // the usage on standard output
     version,      // the version line on standard output
+    check,        // every problem of the configuration; nothing is backed up
+    list,         // what the server holds of the directories (the operands: a label, a path)
     wrong_usage,  // what is wrong and the usage on standard error; nothing starts
 };
 

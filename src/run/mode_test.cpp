@@ -74,6 +74,17 @@ TEST(DecideMode, EachStartAsksForOneMode)
         {"-- ends the options", {"--", "--help", "-x", "/y"}, windows, mode::backup, {"--help", "-x", "/y"}, ""},
         {"flags before -- count", {"--silent", "--", "--shutdown"}, posix, mode::backup, {"--shutdown"}, ""},
         {"a second -- is an operand", {"--", "--"}, posix, mode::backup, {"--"}, ""},
+        {"check", {"--check"}, posix, mode::check, {}, ""},
+        {"check with a slash", {"/CHECK"}, windows, mode::check, {}, ""},
+        {"list", {"--list"}, posix, mode::list, {}, ""},
+        {"list with a label and a path", {"/List", "docs", "a b/c.txt"}, posix, mode::list,
+         {"docs", "a b/c.txt"}, ""},
+        {"a path with a dash after --", {"--list", "docs", "--", "-x"}, posix, mode::list,
+         {"docs", "-x"}, ""},
+        {"a mode given twice", {"--list", "/list"}, windows, mode::list, {}, ""},
+        {"help wins over a mode", {"--check", "-h"}, posix, mode::help, {}, ""},
+        {"two modes", {"--check", "--list"}, posix, mode::wrong_usage, {},
+         "--check and --list cannot be given together"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

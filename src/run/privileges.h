@@ -25,3 +25,6 @@ bool enable_process_privileges(process_handle process, const std::string& list);
 
 // enable_process_privileges on the running process.
 bool enable_privileges(const std::string& list);
+
+// The privileges a run raises: reading every file, writing every file, powering off.
+constexpr const char* run_privileges = "SeBackupPrivilege,SeShutdownPrivilege,SeRestorePrivilege";

@@ -40,13 +40,41 @@ std::string rsync_log_name(const std::string& log_dir, const std::string& label,
     return log_dir + "/" + label + "-" + format_utc(start, utc_text_form::date) + ".log";
 }
 
-std::string backup_folder(const std::string& hostpath, const std::string& label,
-                          const utc_time& start)
+namespace {
+
+// "/<hostpath>/backup/" in the module.
+std::string backups_in_module(const std::string& hostpath)
 {
     // A hostpath written without its leading slash gets one; any other stays as written.
     std::string in_module = hostpath.empty() || hostpath.front() == '/' ? hostpath : "/" + hostpath;
-    return in_module + "/backup/" + label + "/" + format_utc(start, utc_text_form::folder_stamp) +
-           "/";
+    return in_module + "/backup/";
+}
+
+}  // namespace
+
+std::string backup_folder(const std::string& hostpath, const std::string& label,
+                          const utc_time& start)
+{
+    return backups_in_module(hostpath) + label + "/" +
+           format_utc(start, utc_text_form::folder_stamp) + "/";
+}
+
+std::string daemon_address(const rsync_job_settings& job, const std::string& folder)
+{
+    return (job.login.empty() ? std::string() : job.login + "@") + job.host + "::" + folder;
+}
+
+std::string mirrors_folder(const rsync_job_settings& job)
+{
+    return job.share + job.hostpath + "/actual/";
+}
+
+std::string backups_folder(const rsync_job_settings& job)
+{
+    // rsync takes the module's name up to the first "/" of what follows "::".
+    std::string joined = job.share + job.hostpath;
+    std::string module = joined.substr(0, joined.find('/'));
+    return module + backups_in_module(job.hostpath);
 }
 
 bool backup_enabled(const std::string& value)
@@ -67,8 +95,5 @@ std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time&
 
 std::string rsync_destination(const rsync_job_settings& job)
 {
-    std::string destination;
-    if (!job.login.empty())
-        destination += job.login + "@";
-    return destination + job.host + "::" + job.share + job.hostpath + "/actual/" + job.label + "/";
+    return daemon_address(job, mirrors_folder(job) + job.label + "/");
 }

@@ -60,5 +60,18 @@ std::string rsync_destination(const rsync_job_settings& job);
 std::string backup_folder(const std::string& hostpath, const std::string& label,
                           const utc_time& start);
 
+// The daemon address of a folder: "[login@]host::<folder>", the folder beginning with
+// the module's name. Never holds a password.
+std::string daemon_address(const rsync_job_settings& job, const std::string& folder);
+
+// The folder of the job's server that holds the mirrors, "<share><hostpath>/actual/":
+// the directory's copy is its <label>/.
+std::string mirrors_folder(const rsync_job_settings& job);
+
+// The folder of the job's server that holds the labels' dated backup folders,
+// "<module>/<hostpath>/backup/": the label's are its <label>/<stamp>/. It is where the
+// run's backup folder puts them, absolute in the module that the destination names.
+std::string backups_folder(const rsync_job_settings& job);
+
 // True when the backup value switches dated backups on.
 bool backup_enabled(const std::string& value);

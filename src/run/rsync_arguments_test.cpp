@@ -120,3 +120,33 @@ TEST(RsyncArguments, LogNameAndBackupSwitch)
     for (const char* off : {"", "yes", "1", "true ", "false", "on"})
         EXPECT_FALSE(backup_enabled(off)) << off;
 }
+
+TEST(RsyncArguments, ServerFoldersLieWhereTheRunPutsMirrorsAndDatedCopies)
+{
+    struct {
+        const char* share;
+        const char* hostpath;
+        const char* mirrors;
+        const char* backups;
+    } cases[] = {
+        {"homes", "/ann", "homes/ann/actual/", "homes/ann/backup/"},
+        {"homes", "", "homes/actual/", "homes/backup/"},
+        {"bk/", "ann", "bk/ann/actual/", "bk/ann/backup/"},
+        // A share with a folder of its own: the backup folder is absolute in the module.
+        {"bk/sub", "/ann", "bk/sub/ann/actual/", "bk/ann/backup/"},
+    };
+    rsync_job_settings job = plain_job();
+    for (auto& c : cases) {
+        job.share = c.share;
+        job.hostpath = c.hostpath;
+        EXPECT_EQ(mirrors_folder(job), c.mirrors) << c.share << c.hostpath;
+        EXPECT_EQ(backups_folder(job), c.backups) << c.share << c.hostpath;
+        // The dated folder a run names lies in the backups folder.
+        std::string module = std::string(c.share).substr(0, std::string(c.share).find('/'));
+        EXPECT_EQ(module + backup_folder(job.hostpath, job.label, start),
+                  std::string(c.backups) + "projects/2008-03-07_090501/");
+    }
+    EXPECT_EQ(daemon_address(job, "bk/x/"), "ann@backup.example::bk/x/");
+    job.login = "";
+    EXPECT_EQ(daemon_address(job, "bk/x/"), "backup.example::bk/x/");
+}

@@ -6,7 +6,6 @@
 #include "platform/home_lock.h"
 #include "platform/pause.h"
 #include "platform/separators.h"
-#include "run/exit.h"
 #include "run/run_state.h"
 
 namespace {
@@ -41,16 +40,16 @@ bool must_wait_for_new_second(const std::optional<utc_time>& last_start, const u
     return lead >= 0 && lead <= max_wait_for_clock_seconds;
 }
 
-void hold_home_for_this_run()
+startup_step hold_home()
 {
     std::string lock_file = with_fixed_separators(the_run.log_dir + "/quorvel.lock");
     switch (take_home_lock(lock_file)) {
     case home_lock_result::taken:
         break;
     case home_lock_result::held_elsewhere:
-        end_run(exit_reason::home_busy, the_run.home_dir);
+        return startup_failure{exit_reason::home_busy, the_run.home_dir};
     case home_lock_result::failed:
-        end_run(exit_reason::no_home_lock, lock_file);
+        return startup_failure{exit_reason::no_home_lock, lock_file};
     }
 
     // The start time names the run's backup folders: a run that began in the same second
@@ -63,5 +62,6 @@ void hold_home_for_this_run()
     }
     the_run.start_time = now;
     if (!write_home_lock_note(format_start_note(now)))
-        end_run(exit_reason::no_home_lock, lock_file);
+        return startup_failure{exit_reason::no_home_lock, lock_file};
+    return std::nullopt;
 }

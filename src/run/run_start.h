@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "run/startup.h"
 
 // The start time as the lock file keeps it: "YYYY-MM-DD hh:mm:ss" and a line break.
 std::string format_start_note(const utc_time& start);
@@ -21,7 +22,7 @@ constexpr long long max_wait_for_clock_seconds = 2;
 // home (or one a little ahead of it): it must wait for the clock to pass that second.
 bool must_wait_for_new_second(const std::optional<utc_time>& last_start, const utc_time& now);
 
-// Right after the application log is open: takes the home's lock, which ends the run
-// with code 1 when another run holds it; then takes the run start time anew, past the
-// last start of this home, and keeps it in the lock file for the next run.
-void hold_home_for_this_run();
+// Right after the application log is open: takes the home's lock (another run holding
+// it is the failure home_busy); then takes the run start time anew, past the last start
+// of this home, and keeps it in the lock file for the next run.
+startup_step hold_home();

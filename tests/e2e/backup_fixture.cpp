@@ -123,6 +123,17 @@ std::string backup_fixture::server_defaults(const std::string& password)
            "password = " + password + "\n";
 }
 
+backup_fixture::mode_result backup_fixture::run_mode(const std::vector<std::string>& arguments,
+                                                    int timeout_seconds)
+{
+    const std::string output_file = root.path + "/mode-output.txt";
+    mode_result result;
+    result.run = run_quorvel(home, {.arguments = arguments, .timeout_seconds = timeout_seconds,
+                                    .output_file = output_file});
+    result.output = read_text_file(output_file);
+    return result;
+}
+
 run_result backup_fixture::run_silent(std::map<std::string, std::string> env)
 {
     return run_quorvel(home, {.arguments = {"--silent"}, .display = shared_display().name,

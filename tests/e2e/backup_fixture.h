@@ -67,4 +67,13 @@ struct backup_fixture {
     std::string server_defaults(const std::string& password = "s3cret-Pass");
 
     run_result run_silent(std::map<std::string, std::string> env = {});
+
+    // What a mode (--check, --list, ...) printed, and how it ended.
+    struct mode_result {
+        run_result run;
+        std::string output;
+    };
+
+    // Runs the program with the arguments and no display, keeping its standard output.
+    mode_result run_mode(const std::vector<std::string>& arguments, int timeout_seconds = 60);
 };

@@ -66,6 +66,20 @@ void write_text_file(const std::string& path, const std::string& text)
     out << text;
 }
 
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
 std::string read_text_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -186,9 +200,19 @@ int start_quorvel(const std::string& home, const run_options& options, int* stde
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, home.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(
-        &actions, 1, options.output_file.empty() ? "/dev/null" : options.output_file.c_str(),
-        O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int gone[2] = {-1, -1};
+    if (options.standard_output == output_stream::reader_gone) {
+        if (pipe2(gone, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        close(gone[0]);
+        posix_spawn_file_actions_adddup2(&actions, gone[1], 1);
+    } else if (options.standard_output == output_stream::closed) {
+        posix_spawn_file_actions_addclose(&actions, 1);
+    } else {
+        posix_spawn_file_actions_addopen(
+            &actions, 1, options.output_file.empty() ? "/dev/null" : options.output_file.c_str(),
+            O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     if (options.standard_error == error_stream::closed)
         posix_spawn_file_actions_addclose(&actions, 2);
     else
@@ -205,6 +229,8 @@ int start_quorvel(const std::string& home, const run_options& options, int* stde
     pid_t child = -1;
     int rc = posix_spawn(&child, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    if (gone[1] >= 0)
+        close(gone[1]);
     close(err[1]);
     if (rc != 0) {
         if (err[0] >= 0)

@@ -58,6 +58,13 @@ enum class error_stream {
     never_read,   // a pipe held open that nobody reads (run_quorvel only)
 };
 
+// What the program's standard output is connected to.
+enum class output_stream {
+    file,         // run_options::output_file, or the null device
+    closed,       // no descriptor 1 at all
+    reader_gone,  // a pipe whose reading end was closed before the start
+};
+
 // Options for one run of the program.
 struct run_options {
     std::vector<std::string> arguments;
@@ -69,6 +76,7 @@ struct run_options {
     std::string binary;                         // program to run; empty: the built quorvel
     error_stream standard_error = error_stream::captured;
     std::string output_file;                    // standard output goes here; empty: nowhere
+    output_stream standard_output = output_stream::file;
 };
 
 // Runs the built program with the home directory as its working directory and waits
@@ -81,6 +89,9 @@ int start_quorvel(const std::string& home, const run_options& options, int* stde
 run_result wait_quorvel(int pid, int stderr_fd, int timeout_seconds);
 
 std::string read_text_file(const std::string& path);
+
+// The lines of a text, without their line ends (a final line end starts no line).
+std::vector<std::string> lines_of(const std::string& text);
 void write_text_file(const std::string& path, const std::string& text);
 bool path_exists(const std::string& path);
 

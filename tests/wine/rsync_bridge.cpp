@@ -8,7 +8,8 @@
 //
 // Request: "QRB1", then a count and that many texts, each as a 4-byte length and its
 // bytes: the command line as received, RSYNC_PASSWORD, then the arguments. Answer: rsync's
-// exit code as 4 bytes. All numbers little-endian.
+// exit code as 4 bytes, then what rsync wrote to its output and to its error output, each
+// as a text; the bridge writes them to its own. All numbers little-endian.
 #include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -17,6 +18,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "bridge_protocol.h"
 
 namespace {
 
@@ -75,18 +78,6 @@ std::string linux_path_of(std::string argument)
     return argument.substr(0, at) + linux_path_of_drive_path(argument.substr(at));
 }
 
-void put_number(std::string& out, std::uint32_t n)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
-}
-
-void put_text(std::string& out, const std::string& text)
-{
-    put_number(out, static_cast<std::uint32_t>(text.size()));
-    out += text;
-}
-
 bool send_all(SOCKET s, const std::string& data)
 {
     std::size_t sent = 0;
@@ -97,6 +88,54 @@ bool send_all(SOCKET s, const std::string& data)
         sent += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool receive_all(SOCKET s, char* buffer, std::size_t size)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        int n = recv(s, buffer + got, static_cast<int>(size - got), 0);
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool receive_number(SOCKET s, std::uint32_t& n)
+{
+    unsigned char bytes[4];
+    if (!receive_all(s, reinterpret_cast<char*>(bytes), 4))
+        return false;
+    n = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    return true;
+}
+
+bool receive_text(SOCKET s, std::string& text)
+{
+    std::uint32_t size = 0;
+    if (!receive_number(s, size))
+        return false;
+    text.assign(size, '\0');
+    return size == 0 || receive_all(s, text.data(), size);
+}
+
+// Writes the bytes as they are (rsync's own UTF-8) to a standard handle; nothing when
+// there is none.
+void write_to(DWORD which, const std::string& text)
+{
+    HANDLE target = GetStdHandle(which);
+    if (target == nullptr || target == INVALID_HANDLE_VALUE)
+        return;
+    std::size_t written = 0;
+    while (written < text.size()) {
+        DWORD n = 0;
+        if (!WriteFile(target, text.data() + written, static_cast<DWORD>(text.size() - written), &n,
+                       nullptr) ||
+            n == 0)
+            return;
+        written += n;
+    }
 }
 
 }  // namespace
@@ -136,16 +175,13 @@ int main()
         !send_all(s, request))
         return bridge_failed;
 
-    unsigned char answer[4];
-    int got = 0;
-    while (got < 4) {
-        int n = recv(s, reinterpret_cast<char*>(answer) + got, 4 - got, 0);
-        if (n <= 0)
-            return bridge_failed;
-        got += n;
-    }
+    std::uint32_t code = 0;
+    std::string output, errors;
+    if (!receive_number(s, code) || !receive_text(s, output) || !receive_text(s, errors))
+        return bridge_failed;
+    write_to(STD_OUTPUT_HANDLE, output);
+    write_to(STD_ERROR_HANDLE, errors);
     closesocket(s);
     WSACleanup();
-    return static_cast<int>(answer[0] | answer[1] << 8 | answer[2] << 16 |
-                            static_cast<std::uint32_t>(answer[3]) << 24);
+    return static_cast<int>(code);
 }

@@ -1,8 +1,10 @@
 // A small Windows child for the tests: ends with the code it is given, after an optional
-// pause, and can first write down where and how it was started.
-//   quorvel_test_child <exit code> [pause in ms] [report file]
+// pause, and can first write down where and how it was started and write a text to its
+// standard output and error output.
+//   quorvel_test_child <exit code> [pause in ms] [report file or -] [text]
 // The report holds the working directory, the command line as the child received it
-// and the value of RSYNC_PASSWORD, one per line, in UTF-8.
+// and the value of RSYNC_PASSWORD, one per line, in UTF-8. The text goes to standard
+// output as it is and to error output after "error: ", each with a line end.
 //   quorvel_test_child --grandchild <id file> <pause in ms>
 // first thing starts a copy of itself that pauses as long, writes its own process id and
 // the copy's into the file, and then pauses itself.
@@ -60,7 +62,13 @@ int main(int argc, char** argv)
         return 0;
     }
     unsigned long code = argc > 1 ? std::strtoul(argv[1], nullptr, 0) : 0;
-    if (argc > 3) {
+    if (argc > 4) {
+        std::fprintf(stdout, "%s\n", argv[4]);
+        std::fprintf(stderr, "error: %s\n", argv[4]);
+        std::fflush(stdout);
+        std::fflush(stderr);
+    }
+    if (argc > 3 && std::string(argv[3]) != "-") {
         wchar_t directory[MAX_PATH * 4] = {};
         GetCurrentDirectoryW(MAX_PATH * 4, directory);
         wchar_t password[1024] = {};

@@ -687,3 +687,61 @@ TEST(WindowsLogs, DatedRsyncLogsNotWrittenFor90DaysAreRemovedAtTheStart)
     EXPECT_EQ(messages_matching(windows_log_messages(f.home), "Removed "),
               (std::vector<std::string>{"Removed 1 rsync logs not written for 90 days"}));
 }
+
+TEST(WindowsModes, CheckAndListPrintWhatTheyFindThroughRsyncExe)
+{
+    windows_fixture f;
+    std::string docs = f.make_source("docs", {{"a b.txt", "current!"}});
+    f.configure(f.server_defaults() + "[dir0]\npath = " + windows_path(docs) + "\nlabel = docs\n" +
+                "[dir1]\npath = " + windows_path(docs) + "\nlable = other\n");
+    write_text_file(f.daemon.module_path + "/actual/docs/a b.txt", "current!");
+    fs::create_directories(f.daemon.module_path + "/backup/docs/2026-01-01_000000");
+    write_text_file(f.daemon.module_path + "/backup/docs/2026-01-01_000000/a b.txt", "old");
+
+    struct {
+        std::vector<std::string> arguments;
+        int code;
+        std::string output;
+    } cases[] = {
+        {{"--check"}, 4,
+         "config.txt:9: [dir1] label: missing or empty, so a run skips this directory\n"
+         "config.txt:11: [dir1] lable: a key a directory section does not read; did you mean "
+         "label?\n"
+         "1 directory to back up, 2 problems.\n"},
+        {{"/LIST"}, 0,
+         "docs  backup@" + f.daemon.address +
+             "::backup/actual/docs/  mirror present  1 dated copy\n  2026-01-01_000000\n"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        run_options options = windows_run(c.arguments, shared_display().name, f.bridge.port);
+        options.output_file = f.root.path + "/output.txt";
+        run_result r = run_quorvel(f.home, options);
+        EXPECT_EQ(r.exit_code, c.code) << r.error_output;
+        EXPECT_EQ(read_text_file(options.output_file), c.output);
+        EXPECT_EQ(r.error_output, "");
+    }
+
+    run_options options = windows_run({"--list", "docs", "a b.txt"}, shared_display().name, f.bridge.port);
+    options.output_file = f.root.path + "/versions.txt";
+    run_result r = run_quorvel(f.home, options);
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    std::vector<std::string> lines = lines_of(read_text_file(options.output_file));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "docs: a b.txt  (backup@" + f.daemon.address + "::backup/actual/docs/a b.txt)");
+    EXPECT_EQ(lines[1].rfind("current            8 bytes  ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("2026-01-01_000000  3 bytes  ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3], "2 versions");
+
+    // Every listing went through rsync.exe with the password only in its environment, and
+    // the modes wrote no log.
+    std::vector<bridge_request> requests = f.bridge.requests();
+    ASSERT_FALSE(requests.empty());
+    for (const bridge_request& request : requests) {
+        EXPECT_EQ(request.password, "s3cret-Pass");
+        EXPECT_NE(request.command_line.find("--list-only --contimeout=10"), std::string::npos)
+            << request.command_line;
+        EXPECT_EQ(request.command_line.find("s3cret-Pass"), std::string::npos);
+    }
+    EXPECT_FALSE(path_exists(f.home + "/log"));
+}

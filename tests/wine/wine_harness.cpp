@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+
+#include "bridge_protocol.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +55,31 @@ bool read_all(int fd, void* buffer, std::size_t size)
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+void write_all(int fd, const std::string& data)
+{
+    std::size_t written = 0;
+    while (written < data.size()) {
+        ssize_t n = write(fd, data.data() + written, data.size() - written);
+        if (n <= 0)
+            return;
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+// Everything written into the file, read from its start.
+std::string whole_file(int fd)
+{
+    std::string text;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        ssize_t n = pread(fd, buffer, sizeof buffer, at);
+        if (n <= 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
 }
 
 bool read_number(int fd, std::uint32_t& n)
@@ -224,15 +252,23 @@ void rsync_bridge_server::answer(int connection)
         env_strings.push_back("RSYNC_PASSWORD=" + request.password);
     std::vector<char*> envp = pointers_of(env_strings);
 
+    // rsync's output and error output go back to the bridge, which writes them where its
+    // own go: the program that started it reads them there.
+    int output = memfd_create("rsync-output", MFD_CLOEXEC);
+    int errors = memfd_create("rsync-errors", MFD_CLOEXEC);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_adddup2(&actions, errors, 2);
     pid_t pid = -1;
     int rc = posix_spawn(&pid, "/usr/bin/rsync", &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    if (rc != 0) {
+        close(output);
+        close(errors);
         return;
+    }
 
     // Waits for rsync, and stops it when the bridge has gone (killed by an abort).
     int status = 0;
@@ -251,11 +287,13 @@ void rsync_bridge_server::answer(int connection)
         }
     }
     request.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::uint32_t code = static_cast<std::uint32_t>(request.exit_code);
-    unsigned char bytes[4] = {static_cast<unsigned char>(code), static_cast<unsigned char>(code >> 8),
-                              static_cast<unsigned char>(code >> 16),
-                              static_cast<unsigned char>(code >> 24)};
-    (void)!write(connection, bytes, 4);
+    std::string reply;
+    put_number(reply, static_cast<std::uint32_t>(request.exit_code));
+    put_text(reply, whole_file(output));
+    put_text(reply, whole_file(errors));
+    close(output);
+    close(errors);
+    write_all(connection, reply);
     std::lock_guard<std::mutex> lock(mutex);
     served.push_back(request);
 }
