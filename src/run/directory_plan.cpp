@@ -8,6 +8,7 @@
 #include "run/config.h"
 #include "run/destinations.h"
 #include "run/restore_marker.h"
+#include "run/switches.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ directory_plan describe(const directory_entry& entry, const std::string& local_p
     job.share = entry.share;
     job.hostpath = entry.hostpath;
     job.login = entry.login;
-    job.keep_backups = backup_enabled(entry.backup);
+    job.keep_backups = switched_on(entry.backup);
     job.source = local.rsync_path(plan.local_path, true).value_or("");
     plan.log_path = rsync_log_name(context.log_dir, entry.label, context.start_time);
     job.log_file = local.rsync_path(plan.log_path, false).value_or("");

@@ -49,11 +49,6 @@ std::string backup_folder(const std::string& hostpath, const std::string& label,
            "/";
 }
 
-bool backup_enabled(const std::string& value)
-{
-    return equals_ignoring_ascii_case(value, "true");
-}
-
 std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time& start)
 {
     std::string text = rsync_fixed_options;
@@ -65,10 +60,18 @@ std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time&
     return text;
 }
 
+std::string module_folder(const std::string& share, const std::string& hostpath)
+{
+    if (!share.empty() && !hostpath.empty() && share.back() != '/' && hostpath.front() != '/')
+        return share + "/" + hostpath;
+    return share + hostpath;
+}
+
 std::string rsync_destination(const rsync_job_settings& job)
 {
     std::string destination;
     if (!job.login.empty())
         destination += job.login + "@";
-    return destination + job.host + "::" + job.share + job.hostpath + "/actual/" + job.label + "/";
+    return destination + job.host + "::" + module_folder(job.share, job.hostpath) + "/actual/" +
+           job.label + "/";
 }

@@ -28,7 +28,7 @@ struct rsync_job_settings {
     std::string share;
     std::string hostpath;
     std::string login;
-    bool keep_backups = false;   // the section's backup value is "true" in any letter case
+    bool keep_backups = false;   // the section's backup value switches dated copies on
     std::string source;          // rsync form of the local directory, with a final "/"
     std::string log_file;        // rsync form of the day's rsync log
 };
@@ -50,7 +50,11 @@ std::string rsync_log_name(const std::string& log_dir, const std::string& label,
 // a piece holding one is quoted so it stays one argument.
 std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time& start);
 
-// The mirror of the job on the daemon, "[login@]host::<share><hostpath>/actual/<label>/",
+// The module and the folder in it: share and hostpath joined with one "/" when neither
+// brings one ("m" and "ann" give "m/ann"), else as written ("bk/" and "ann" give "bk/ann").
+std::string module_folder(const std::string& share, const std::string& hostpath);
+
+// The mirror of the job on the daemon, "[login@]host::<module folder>/actual/<label>/",
 // unquoted.
 std::string rsync_destination(const rsync_job_settings& job);
 
@@ -59,6 +63,3 @@ std::string rsync_destination(const rsync_job_settings& job);
 // which would put the kept files inside the mirror itself.
 std::string backup_folder(const std::string& hostpath, const std::string& label,
                           const utc_time& start);
-
-// True when the backup value switches dated backups on.
-bool backup_enabled(const std::string& value);
