@@ -49,12 +49,30 @@ std::string backup_folder(const std::string& hostpath, const std::string& label,
            "/";
 }
 
-std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time& start)
+std::string rsync_options(const rsync_job_settings& job)
 {
     std::string text = rsync_fixed_options;
+    // The first word of the fixed options ends in x, rsync's --one-file-system.
+    if (job.cross_mounts)
+        text.erase(text.find(' ') - 1, 1);
+    const std::pair<bool, const char*> added[] = {
+        {job.hard_links, " -H"}, {job.acls, " -A"}, {job.xattrs, " -X"}, {job.sparse, " -S"}};
+    for (auto [on, option] : added)
+        if (on)
+            text += option;
+    return text;
+}
+
+std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time& start)
+{
+    std::string text = rsync_options(job);
     text += " --log-file=" + quote_argument(job.log_file);
     if (job.keep_backups)
         text += " --backup " + quote_if_needed("--backup-dir=" + backup_folder(job.hostpath, job.label, start));
+    for (const std::string& pattern : job.excludes)
+        text += " " + quote_if_needed("--exclude=" + pattern);
+    if (!job.exclude_file.empty())
+        text += " --exclude-from=" + quote_argument(job.exclude_file);
     text += " " + quote_argument(job.source) + " ";
     text += quote_if_needed(rsync_destination(job));
     return text;

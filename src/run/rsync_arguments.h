@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -31,7 +32,18 @@ struct rsync_job_settings {
     bool keep_backups = false;   // the section's backup value switches dated copies on
     std::string source;          // rsync form of the local directory, with a final "/"
     std::string log_file;        // rsync form of the day's rsync log
+    std::vector<std::string> excludes;  // rsync patterns, each an --exclude of its own
+    std::string exclude_file;    // rsync form of a file of patterns; empty: none
+    bool cross_mounts = false;   // drops -x: file systems mounted inside the source too
+    bool hard_links = false;     // -H
+    bool acls = false;           // -A
+    bool xattrs = false;         // -X
+    bool sparse = false;         // -S
 };
+
+// The options of the job: the fixed ones (without -x when it crosses mount points), then
+// -H, -A, -X and -S as the job asks.
+std::string rsync_options(const rsync_job_settings& job);
 
 // Quotes one argument for the command-line splitting rules of the runner: wrapped in
 // double quotes, a quote inside escaped with a backslash and backslashes before a quote
@@ -46,8 +58,10 @@ std::string quote_if_needed(const std::string& text);
 std::string rsync_log_name(const std::string& log_dir, const std::string& label,
                            const utc_time& start);
 
-// The full argument text. Values without blanks or quotes are inserted as they are;
-// a piece holding one is quoted so it stays one argument.
+// The full argument text: the options (rsync_options), --log-file, the dated backup folder, the
+// excludes and the exclude file, the source and the destination. Values without blanks
+// or quotes are inserted as they are; a piece holding one is quoted so it stays one
+// argument, so a pattern never becomes an option of its own.
 std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time& start);
 
 // The module and the folder in it: share and hostpath joined with one "/" when neither
