@@ -1,6 +1,8 @@
 // Existence tests and directory creation, on top of the system's path query.
 #include "platform/files.h"
 
+#include <filesystem>
+
 bool plain_file_exists(const std::string& path)
 {
     return query_path(with_fixed_separators(path)) == path_kind::visible_file;
@@ -43,4 +45,22 @@ bool make_directories(const std::string& path, directory_access access)
             return false;
     }
     return ensure_directory(path, true, access) == directory_ok;
+}
+
+std::optional<std::uintmax_t> readable_file_size(const std::string& path)
+{
+    // A pipe is never opened: reading it could wait for ever.
+    const path_kind kind = query_path(path);
+    if (kind != path_kind::visible_file && kind != path_kind::hidden_file)
+        return std::nullopt;
+    std::FILE* file = open_text_file(path, "rb");
+    if (file == nullptr)
+        return std::nullopt;
+    std::fclose(file);
+    std::error_code error;
+    const std::uintmax_t size =
+        std::filesystem::file_size(std::u8string(path.begin(), path.end()), error);
+    if (error)
+        return std::nullopt;
+    return size;
 }

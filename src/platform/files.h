@@ -1,7 +1,9 @@
 // Existence tests and creation of the program's files and directories.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/separators.h"
@@ -46,6 +48,14 @@ bool make_directories(const std::string& path, directory_access access);
 // Removes a file (a link itself, never what it points to, and never a directory); true
 // when nothing is left at the path.
 bool remove_file(const std::string& path);
+
+// True when the path names a directory that can be read and holds no entry at all (a
+// hidden one counts). A directory that cannot be read is not known to be empty: false.
+bool directory_is_empty(const std::string& path);
+
+// The size of the file at path when it is a file (hidden or not, never a directory,
+// pipe or device) that can be opened for reading; nothing otherwise.
+std::optional<std::uintmax_t> readable_file_size(const std::string& path);
 
 // Opens a file in text mode with a C library mode such as "a" or "w", whatever characters
 // its UTF-8 path holds (on Windows lines then end in CR LF); null when it cannot.

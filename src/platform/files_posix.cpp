@@ -1,6 +1,7 @@
 // The path query and directory creation on POSIX systems.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,4 +45,25 @@ bool remove_file(const std::string& path)
     if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
         return false;
     return unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool directory_is_empty(const std::string& path)
+{
+    DIR* directory = opendir(path.c_str());
+    if (directory == nullptr)
+        return false;
+    bool empty = true;
+    errno = 0;
+    while (const dirent* entry = readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            empty = false;
+            break;
+        }
+    }
+    // A listing cut short by an error proves nothing.
+    if (errno != 0)
+        empty = false;
+    closedir(directory);
+    return empty;
 }

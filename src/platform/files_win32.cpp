@@ -101,3 +101,30 @@ bool remove_file(const std::string& path)
     DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
+
+bool directory_is_empty(const std::string& path)
+{
+    std::wstring wide = to_wide(path);
+    if (wide.empty())
+        return false;
+    if (wide.back() != L'\\' && wide.back() != L'/')
+        wide += L'\\';
+    wide += L'*';
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    bool empty = true;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") {
+            empty = false;
+            break;
+        }
+    } while (FindNextFileW(search, &found));
+    // A listing cut short by an error proves nothing.
+    if (empty && GetLastError() != ERROR_NO_MORE_FILES)
+        empty = false;
+    FindClose(search);
+    return empty;
+}

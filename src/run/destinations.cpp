@@ -33,7 +33,7 @@ bool label_is_safe(const std::string& label)
 std::string destination_key(const rsync_job_settings& job)
 {
     std::string folder;
-    for (char c : job.share + job.hostpath + "/actual/")
+    for (char c : module_folder(job.share, job.hostpath) + "/actual/")
         if (c != '/' || folder.empty() || folder.back() != '/')
             folder += c;
     return ascii_lowercase(job.host) + "::" + folder + ascii_lowercase(job.label);

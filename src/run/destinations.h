@@ -19,5 +19,5 @@ bool label_is_safe(const std::string& label);
 // The folder a job mirrors into, written so that two jobs writing into the same folder
 // give the same text: the host and the label with ASCII letters folded (host names
 // ignore letter case, and so do many servers' file systems), the share and hostpath
-// joined as the destination joins them, with runs of "/" made one.
+// joined as the destination joins them (module_folder), with runs of "/" made one.
 std::string destination_key(const rsync_job_settings& job);

@@ -55,7 +55,7 @@ TEST(Destinations, SameFolderGivesTheSameKey)
     // The same folder written another way.
     for (auto& same : {job("NAS", "bk", "/ann", "stuff"), job("nas", "bk", "/ann", "STUFF"),
                        job("nas", "bk", "/ann", "Stuff"), job("nas", "bk/", "ann", "stuff"),
-                       job("nas", "bk//", "/ann/", "stuff")}) {
+                       job("nas", "bk//", "/ann/", "stuff"), job("nas", "bk", "ann", "stuff")}) {
         EXPECT_EQ(destination_key(same), key) << same.host << "::" << same.share << same.hostpath
                                               << " " << same.label;
     }
@@ -63,7 +63,8 @@ TEST(Destinations, SameFolderGivesTheSameKey)
     // ASCII letters in host and label counts.
     for (auto& other : {job("nas2", "bk", "/ann", "stuff"), job("nas", "BK", "/ann", "stuff"),
                         job("nas", "bk", "/Ann", "stuff"), job("nas", "bk", "", "stuff"),
-                        job("nas", "bk", "/ann", "stuff2"), job("nas", "bk", "/ann", "st uff")}) {
+                        job("nas", "bk", "/ann", "stuff2"), job("nas", "bk", "/ann", "st uff"),
+                        job("nas", "bka", "nn", "stuff")}) {
         EXPECT_NE(destination_key(other), key) << other.host << "::" << other.share << other.hostpath
                                                << " " << other.label;
     }

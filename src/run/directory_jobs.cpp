@@ -11,6 +11,7 @@
 #include "run/directory_plan.h"
 #include "run/outcome.h"
 #include "run/rsync_progress.h"
+#include "run/switches.h"
 #include "run/run_state.h"
 #include "screen/box_column.h"
 #include "screen/screen.h"
@@ -31,6 +32,13 @@ void count_outcome(const directory_entry& entry, const directory_plan& plan,
         the_run.failures.push_back({entry.section, entry.label, plan.local_path, result});
     }
     log_line("Errorcode: %d", errorcode(result));
+}
+
+// Logs each yes/no key of the section whose value is neither, which counts as off.
+void log_unclear_switches(const std::string& section)
+{
+    for (const unclear_switch& unclear : unclear_switches(section))
+        log_line("%s", unclear_switch_text(unclear).c_str());
 }
 
 // Keeps line_y below the newest box of the column.
@@ -79,10 +87,11 @@ void carry_out(const directory_entry& entry, const directory_plan& plan)
 
 void run_directory_jobs()
 {
-    const run_context context{the_run.log_dir, the_run.start_time};
+    const run_context context{the_run.log_dir, the_run.start_time, the_run.config_dir};
     const local_side local = this_machine();
     destination_claims claims;
     the_run.boxes = start_box_column(the_run.line_y, prompt_line_y());
+    log_unclear_switches("default");
     for (int index = 0; index < directory_sections; ++index) {
         // Once the run is asked to stop, no further directory is tried.
         if (abort_was_requested())
@@ -96,6 +105,7 @@ void run_directory_jobs()
         // commands see the last one.
         set_env_utf8("RSYNC_PASSWORD", entry.password);
         log_line("Trying directory: %s", plan->local_path.c_str());
+        log_unclear_switches(entry.section);
         carry_out(entry, *plan);
     }
 }

@@ -2,14 +2,33 @@
 // applying the refusals in their order.
 #include "run/directory_plan.h"
 
+#include <filesystem>
+
+#include "exec/command_line.h"
 #include "exec/rsync_path.h"
 #include "platform/files.h"
+#include "platform/mounts.h"
 #include "platform/special_folders.h"
 #include "run/config.h"
 #include "run/destinations.h"
 #include "run/restore_marker.h"
+#include "run/switches.h"
 
 namespace {
+
+// The exclude file as configured, its folder names expanded and a relative path taken
+// from the user's configuration folder; nothing when a folder name does not expand.
+std::optional<std::string> exclude_file_path(const std::string& configured,
+                                             const local_side& local, const run_context& context)
+{
+    std::optional<std::string> expanded = local.expand_path(configured);
+    if (!expanded)
+        return std::nullopt;
+    const std::filesystem::path path(std::u8string(expanded->begin(), expanded->end()));
+    if (path.is_absolute())
+        return expanded;
+    return context.config_dir + "/" + *expanded;
+}
 
 // Every text the entry gives, as far as this machine lets it be worked out; nothing is
 // refused yet.
@@ -25,10 +44,25 @@ directory_plan describe(const directory_entry& entry, const std::string& local_p
     job.share = entry.share;
     job.hostpath = entry.hostpath;
     job.login = entry.login;
-    job.keep_backups = backup_enabled(entry.backup);
+    job.keep_backups = switched_on(entry.backup);
+    job.cross_mounts = switched_on(entry.crossmounts);
+    job.hard_links = switched_on(entry.hardlinks);
+    job.acls = switched_on(entry.acls);
+    job.xattrs = switched_on(entry.xattrs);
+    job.sparse = switched_on(entry.sparse);
     job.source = local.rsync_path(plan.local_path, true).value_or("");
     plan.log_path = rsync_log_name(context.log_dir, entry.label, context.start_time);
     job.log_file = local.rsync_path(plan.log_path, false).value_or("");
+    // An empty pattern excludes nothing.
+    for (const std::string& pattern : split_parameters(entry.exclude))
+        if (!pattern.empty())
+            job.excludes.push_back(pattern);
+    if (!entry.excludefrom.empty()) {
+        std::optional<std::string> file = exclude_file_path(entry.excludefrom, local, context);
+        plan.exclude_file = file.value_or(entry.excludefrom);
+        if (file)
+            job.exclude_file = local.rsync_path(*file, false).value_or("");
+    }
     plan.arguments = build_rsync_arguments(job, context.start_time);
     return plan;
 }
@@ -40,6 +74,12 @@ bool claim_destination(const rsync_job_settings& job, destination_claims& claims
     if (job.host.empty() || job.share.empty())
         return true;
     return claims.insert(destination_key(job)).second;
+}
+
+bool exclude_file_usable(const directory_plan& plan, const local_side& local)
+{
+    const std::optional<std::uintmax_t> size = local.readable_file_size(plan.exclude_file);
+    return size && *size <= max_exclude_file_bytes && !plan.job.exclude_file.empty();
 }
 
 // The first refusal that applies, in the order the run has always looked at them. A new
@@ -65,6 +105,10 @@ std::optional<refusal> first_refusal(const directory_entry& entry, bool path_exp
     // back yet.
     if (local.holds_restore_marker(plan.local_path))
         return refusal::unfinished_restore;
+    // Mirrored with --delete, an empty source (a disk not mounted on its mount point)
+    // would empty the server's copy.
+    if (!switched_on(entry.allowempty) && local.is_empty_directory(plan.local_path))
+        return refusal::source_empty;
     if (entry.host.empty())
         return refusal::host_missing;
     if (entry.share.empty())
@@ -73,6 +117,9 @@ std::optional<refusal> first_refusal(const directory_entry& entry, bool path_exp
     // would delete the first one's copy.
     if (claimed_earlier)
         return refusal::label_used_twice;
+    // A list of patterns the user wrote is never silently left out.
+    if (!plan.exclude_file.empty() && !exclude_file_usable(plan, local))
+        return refusal::bad_exclude_file;
     // Too long to hand over whole: refused rather than cut into another meaning.
     if (plan.job.log_file.empty() || plan.arguments.size() > max_rsync_arguments)
         return refusal::bad_directory;
@@ -93,6 +140,17 @@ directory_entry read_directory_entry(const std::string& section, const server_de
     entry.login = config_value(section, "login", defaults.login);
     entry.password = config_value(section, "password", defaults.password);
     entry.backup = config_value(section, "backup", "");
+    auto with_default = [&](const char* key) {
+        return config_value(section, key, config_value("default", key, ""));
+    };
+    entry.allowempty = with_default("allowempty");
+    entry.exclude = with_default("exclude");
+    entry.excludefrom = with_default("excludefrom");
+    entry.crossmounts = with_default("crossmounts");
+    entry.hardlinks = with_default("hardlinks");
+    entry.acls = with_default("acls");
+    entry.xattrs = with_default("xattrs");
+    entry.sparse = with_default("sparse");
     return entry;
 }
 
@@ -118,6 +176,9 @@ local_side this_machine()
             return std::nullopt;
         return form;
     };
+    local.is_empty_directory = directory_is_empty;
+    local.readable_file_size = readable_file_size;
+    local.mounts_not_crossed = mount_points_not_crossed;
     return local;
 }
 
@@ -131,5 +192,7 @@ std::optional<directory_plan> plan_directory(const directory_entry& entry,
     const std::optional<std::string> expanded = local.expand_path(entry.path);
     directory_plan plan = describe(entry, expanded.value_or(entry.path), local, context);
     plan.refused = first_refusal(entry, expanded.has_value(), plan, claims, local);
+    if (!plan.refused && !plan.job.cross_mounts)
+        plan.mounts_not_crossed = local.mounts_not_crossed(plan.local_path);
     return plan;
 }

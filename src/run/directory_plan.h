@@ -3,18 +3,20 @@
 // a directory decide through plan_directory, so they can never disagree.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "run/outcome.h"
 #include "run/rsync_arguments.h"
 #include "run/run_state.h"
 
-// One directory section as configured; each server key already holds its [default]
-// value when the section gives none.
+// One directory section as configured, values as written; every key but path, label
+// and backup already holds its [default] value when the section gives none.
 struct directory_entry {
     std::string section;  // such as "dir3"
     std::string path;
@@ -24,11 +26,19 @@ struct directory_entry {
     std::string hostpath;
     std::string login;
     std::string password;
-    std::string backup;   // as written
+    std::string backup;
+    std::string allowempty;   // yes/no: an empty source may be mirrored
+    std::string exclude;      // patterns, split like a command line
+    std::string excludefrom;  // a file of patterns
+    std::string crossmounts;  // yes/no: rsync enters file systems mounted inside the source
+    std::string hardlinks;    // yes/no: rsync's -H
+    std::string acls;         // yes/no: rsync's -A
+    std::string xattrs;       // yes/no: rsync's -X
+    std::string sparse;       // yes/no: rsync's -S
 };
 
-// The section's keys in the order the run reads them: path, label, host, share,
-// hostpath, login, password, backup.
+// The section's keys: path, label, host, share, hostpath, login, password and backup in
+// the order the run has always read them, then the others.
 directory_entry read_directory_entry(const std::string& section, const server_defaults& defaults);
 
 // What a plan needs to know about this machine, asked only as the rules need it.
@@ -44,6 +54,13 @@ struct local_side {
     // nothing when rsync cannot be given it.
     std::function<std::optional<std::string>(const std::string& local_path, bool final_slash)>
         rsync_path;
+    // True when the directory can be read and holds nothing at all.
+    std::function<bool(const std::string& local_path)> is_empty_directory;
+    // The size of a file that can be read; nothing for a directory, pipe or device, or a
+    // file that is missing or cannot be read.
+    std::function<std::optional<std::uintmax_t>(const std::string& local_path)> readable_file_size;
+    // The mount points inside the directory that rsync's -x does not enter.
+    std::function<std::vector<std::string>(const std::string& local_path)> mounts_not_crossed;
 };
 
 // The answers of this machine.
@@ -51,9 +68,14 @@ local_side this_machine();
 
 // What every directory of one run shares.
 struct run_context {
-    std::string log_dir;   // where the day's rsync logs go
-    utc_time start_time;   // dates the logs and the backup folders
+    std::string log_dir;     // where the day's rsync logs go
+    utc_time start_time;     // dates the logs and the backup folders
+    std::string config_dir;  // the user's configuration folder: relative exclude files
 };
+
+// The largest exclude file taken: a list of patterns ten thousand lines long is far
+// below it, and rsync would hold a larger one in memory and match every file against it.
+constexpr std::uintmax_t max_exclude_file_bytes = 1u << 20;
 
 // The server folders claimed by the directories planned so far in one run, as
 // destination_key writes them.
@@ -70,6 +92,10 @@ struct directory_plan {
     rsync_job_settings job;
     std::string arguments;           // rsync's argument text
     std::string log_path;            // the day's rsync log, in the local form
+    std::string exclude_file;        // the exclude file in the local form; empty: none
+    // For a job that runs on its own file system: the mount points inside the source
+    // that it leaves out.
+    std::vector<std::string> mounts_not_crossed;
 };
 
 // The plan of one entry, or nothing for an entry without a path or a label (switched
@@ -79,9 +105,10 @@ struct directory_plan {
 // are looked at: a path whose folder name does not expand (shown as written), a bad
 // label, a directory that does not exist or that rsync cannot be given (both shown in
 // the local form), then, shown in rsync's form, a directory holding an unfinished
-// restore's marker, a missing host, a missing share, a label
-// whose folder an earlier entry claimed, and a log path or argument text rsync cannot be
-// given whole.
+// restore's marker, a source with no entries at all (unless allowempty is on), a missing
+// host, a missing share, a label whose folder an earlier entry claimed, an exclude file
+// that cannot be read (or is larger than max_exclude_file_bytes), and a log path or
+// argument text rsync cannot be given whole.
 std::optional<directory_plan> plan_directory(const directory_entry& entry,
                                              destination_claims& claims,
                                              const local_side& local,

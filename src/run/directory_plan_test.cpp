@@ -7,10 +7,11 @@
 
 namespace {
 
-// A machine with a few directories: /data, /srv/photos, /home/ann/Documents/Projects, the
-// relative "data" and /restoring, which holds an unfinished restore's marker; %documents%
-// is /home/ann/Documents and %nosuch% names no folder.
-// rsync takes absolute paths without a "|".
+// A machine with a few directories: /data, /srv/photos, /home/ann/Documents/Projects,
+// the relative "data", /restoring, which holds an unfinished restore's marker, and the
+// empty /empty; files of patterns /lists/ex.lst, ex.lst in the configuration folder and
+// the too large /big.lst. %documents% is /home/ann/Documents and %nosuch% names no
+// folder. rsync takes absolute paths without a "|".
 local_side test_machine()
 {
     local_side local;
@@ -25,7 +26,16 @@ local_side test_machine()
     };
     local.is_directory = [](const std::string& path) {
         return path == "/data" || path == "/srv/photos" ||
-               path == "/home/ann/Documents/Projects" || path == "data" || path == "/restoring";
+               path == "/home/ann/Documents/Projects" || path == "data" || path == "/empty" ||
+               path == "/restoring";
+    };
+    local.is_empty_directory = [](const std::string& path) { return path == "/empty"; };
+    local.readable_file_size = [](const std::string& path) -> std::optional<std::uintmax_t> {
+        if (path == "/lists/ex.lst" || path == "/home/q/config/ann/ex.lst")
+            return 10;
+        if (path == "/big.lst")
+            return max_exclude_file_bytes + 1;
+        return std::nullopt;
     };
     local.holds_restore_marker = [](const std::string& path) { return path == "/restoring"; };
     local.rsync_path = [](const std::string& path, bool final_slash) -> std::optional<std::string> {
@@ -36,7 +46,7 @@ local_side test_machine()
     return local;
 }
 
-const run_context test_run{"/home/q/log", {2026, 3, 7, 9, 5, 1}};
+const run_context test_run{"/home/q/log", {2026, 3, 7, 9, 5, 1}, "/home/q/config/ann"};
 
 // A directory that runs; each row changes what it tests.
 directory_entry docs(std::string path = "/data", std::string label = "docs",
@@ -44,6 +54,18 @@ directory_entry docs(std::string path = "/data", std::string label = "docs",
                      std::string hostpath = "/ann")
 {
     return {"dir0", path, label, host, share, hostpath, "ann", "secret", ""};
+}
+
+directory_entry allowing_empty(directory_entry entry)
+{
+    entry.allowempty = "yes";
+    return entry;
+}
+
+directory_entry excluding_from(directory_entry entry, std::string file)
+{
+    entry.excludefrom = file;
+    return entry;
 }
 
 }  // namespace
@@ -86,6 +108,14 @@ TEST(DirectoryPlan, EveryRefusalInItsOrder)
          refusal::unfinished_restore, "/restoring/"},
         {"an unfinished restore still claims its folder", {docs("/restoring")}, docs(), true,
          refusal::label_used_twice, "/data/"},
+        {"an unfinished restore before an empty source", {}, docs("/restoring"), true,
+         refusal::unfinished_restore, "/restoring/"},
+        {"an empty source, shown in rsync's form", {}, docs("/empty"), true,
+         refusal::source_empty, "/empty/"},
+        {"an empty source that may be empty", {}, allowing_empty(docs("/empty")), true, runs,
+         "/empty/"},
+        {"an empty source before a missing host", {}, docs("/empty", "docs", ""), true,
+         refusal::source_empty, "/empty/"},
         {"a missing host, shown in rsync's form", {}, docs("/data", "docs", ""), true,
          refusal::host_missing, "/data/"},
         {"the host before the share", {}, docs("/data", "docs", "", ""), true,
@@ -109,6 +139,28 @@ TEST(DirectoryPlan, EveryRefusalInItsOrder)
          refusal::bad_directory, "/missing"},
         {"the share before a label used twice", {docs()}, docs("/data", "docs", "nas", ""), true,
          refusal::share_missing, "/data/"},
+        {"an exclude file", {}, excluding_from(docs(), "/lists/ex.lst"), true, runs, "/data/"},
+        {"an exclude file in the configuration folder", {}, excluding_from(docs(), "ex.lst"), true,
+         runs, "/data/"},
+        {"a missing exclude file", {}, excluding_from(docs(), "/lists/missing.lst"), true,
+         refusal::bad_exclude_file, "/data/"},
+        {"an exclude file that is a folder", {}, excluding_from(docs(), "/data"), true,
+         refusal::bad_exclude_file, "/data/"},
+        {"an exclude file too large", {}, excluding_from(docs(), "/big.lst"), true,
+         refusal::bad_exclude_file, "/data/"},
+        {"an exclude file whose folder name does not expand", {},
+         excluding_from(docs(), "%nosuch%/ex.lst"), true, refusal::bad_exclude_file, "/data/"},
+        {"an exclude file rsync cannot be given", {}, excluding_from(docs(), "/lists/e|x.lst"),
+         true, refusal::bad_exclude_file, "/data/"},
+        {"the share before the exclude file", {},
+         excluding_from(docs("/data", "docs", "nas", ""), "/lists/missing.lst"), true,
+         refusal::share_missing, "/data/"},
+        {"a label used twice before the exclude file", {docs()},
+         excluding_from(docs("/srv/photos"), "/lists/missing.lst"), true,
+         refusal::label_used_twice, "/srv/photos/"},
+        {"the exclude file before the log path", {},
+         excluding_from(docs("/data", "a|b"), "/lists/missing.lst"), true,
+         refusal::bad_exclude_file, "/data/"},
         {"a log path rsync cannot be given", {}, docs("/data", "a|b"), true,
          refusal::bad_directory, "/data/"},
         {"an argument text too long to hand over", {}, docs("/data", "docs", "nas", "bk",
@@ -133,8 +185,9 @@ TEST(DirectoryPlan, EveryRefusalInItsOrder)
 TEST(DirectoryPlan, JobHoldsTheTextsRsyncIsGiven)
 {
     destination_claims claims;
-    directory_entry entry = docs("%documents%/Projects", "projects");
+    directory_entry entry = excluding_from(docs("%documents%/Projects", "projects"), "ex.lst");
     entry.backup = "TRUE";
+    entry.exclude = "*.tmp \"Cache Folder/\" \"\" --delete";
     std::optional<directory_plan> plan = plan_directory(entry, claims, test_machine(), test_run);
     ASSERT_TRUE(plan.has_value());
     EXPECT_FALSE(plan->refused.has_value());
@@ -147,6 +200,15 @@ TEST(DirectoryPlan, JobHoldsTheTextsRsyncIsGiven)
     EXPECT_EQ(plan->arguments, build_rsync_arguments(plan->job, test_run.start_time));
     EXPECT_NE(plan->arguments.find("--backup-dir=/ann/backup/projects/2026-03-07_090501/"),
               std::string::npos);
+    // Each pattern one argument of its own, the empty one left out, one that reads like an
+    // option a pattern still; the file in rsync's form.
+    EXPECT_EQ(plan->job.excludes, (std::vector<std::string>{"*.tmp", "Cache Folder/", "--delete"}));
+    EXPECT_EQ(plan->exclude_file, "/home/q/config/ann/ex.lst");
+    EXPECT_EQ(plan->job.exclude_file, "/home/q/config/ann/ex.lst");
+    EXPECT_NE(plan->arguments.find(" --exclude=*.tmp \"--exclude=Cache Folder/\" --exclude=--delete"
+                                   " --exclude-from=\"/home/q/config/ann/ex.lst\" "),
+              std::string::npos)
+        << plan->arguments;
 
     // A refused entry still says where it would go, for the modes that ask about it.
     std::optional<directory_plan> missing =

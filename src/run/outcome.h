@@ -39,6 +39,8 @@ enum class refusal : int {
     share_missing = 502,
     bad_label = 503,         // the label would not name a folder of its own
     label_used_twice = 504,  // an earlier directory writes into the same folder
+    source_empty = 505,      // mirrored, it would empty the server's copy
+    bad_exclude_file = 506,  // a list of patterns the user wrote that cannot be read
     unfinished_restore = 507,  // a restore into it has not finished (its marker is there)
 };
 

@@ -66,31 +66,51 @@ std::string daemon_address(const rsync_job_settings& job, const std::string& fol
 
 std::string mirrors_folder(const rsync_job_settings& job)
 {
-    return job.share + job.hostpath + "/actual/";
+    return module_folder(job.share, job.hostpath) + "/actual/";
 }
 
 std::string backups_folder(const rsync_job_settings& job)
 {
     // rsync takes the module's name up to the first "/" of what follows "::".
-    std::string joined = job.share + job.hostpath;
+    std::string joined = module_folder(job.share, job.hostpath);
     std::string module = joined.substr(0, joined.find('/'));
     return module + backups_in_module(job.hostpath);
 }
 
-bool backup_enabled(const std::string& value)
+std::string rsync_options(const rsync_job_settings& job)
 {
-    return equals_ignoring_ascii_case(value, "true");
+    std::string text = rsync_fixed_options;
+    // The first word of the fixed options ends in x, rsync's --one-file-system.
+    if (job.cross_mounts)
+        text.erase(text.find(' ') - 1, 1);
+    const std::pair<bool, const char*> added[] = {
+        {job.hard_links, " -H"}, {job.acls, " -A"}, {job.xattrs, " -X"}, {job.sparse, " -S"}};
+    for (auto [on, option] : added)
+        if (on)
+            text += option;
+    return text;
 }
 
 std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time& start)
 {
-    std::string text = rsync_fixed_options;
+    std::string text = rsync_options(job);
     text += " --log-file=" + quote_argument(job.log_file);
     if (job.keep_backups)
         text += " --backup " + quote_if_needed("--backup-dir=" + backup_folder(job.hostpath, job.label, start));
+    for (const std::string& pattern : job.excludes)
+        text += " " + quote_if_needed("--exclude=" + pattern);
+    if (!job.exclude_file.empty())
+        text += " --exclude-from=" + quote_argument(job.exclude_file);
     text += " " + quote_argument(job.source) + " ";
     text += quote_if_needed(rsync_destination(job));
     return text;
+}
+
+std::string module_folder(const std::string& share, const std::string& hostpath)
+{
+    if (!share.empty() && !hostpath.empty() && share.back() != '/' && hostpath.front() != '/')
+        return share + "/" + hostpath;
+    return share + hostpath;
 }
 
 std::string rsync_destination(const rsync_job_settings& job)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -28,10 +29,21 @@ struct rsync_job_settings {
     std::string share;
     std::string hostpath;
     std::string login;
-    bool keep_backups = false;   // the section's backup value is "true" in any letter case
+    bool keep_backups = false;   // the section's backup value switches dated copies on
     std::string source;          // rsync form of the local directory, with a final "/"
     std::string log_file;        // rsync form of the day's rsync log
+    std::vector<std::string> excludes;  // rsync patterns, each an --exclude of its own
+    std::string exclude_file;    // rsync form of a file of patterns; empty: none
+    bool cross_mounts = false;   // drops -x: file systems mounted inside the source too
+    bool hard_links = false;     // -H
+    bool acls = false;           // -A
+    bool xattrs = false;         // -X
+    bool sparse = false;         // -S
 };
+
+// The options of the job: the fixed ones (without -x when it crosses mount points), then
+// -H, -A, -X and -S as the job asks.
+std::string rsync_options(const rsync_job_settings& job);
 
 // Quotes one argument for the command-line splitting rules of the runner: wrapped in
 // double quotes, a quote inside escaped with a backslash and backslashes before a quote
@@ -46,11 +58,17 @@ std::string quote_if_needed(const std::string& text);
 std::string rsync_log_name(const std::string& log_dir, const std::string& label,
                            const utc_time& start);
 
-// The full argument text. Values without blanks or quotes are inserted as they are;
-// a piece holding one is quoted so it stays one argument.
+// The full argument text: the options (rsync_options), --log-file, the dated backup folder, the
+// excludes and the exclude file, the source and the destination. Values without blanks
+// or quotes are inserted as they are; a piece holding one is quoted so it stays one
+// argument, so a pattern never becomes an option of its own.
 std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time& start);
 
-// The mirror of the job on the daemon, "[login@]host::<share><hostpath>/actual/<label>/",
+// The module and the folder in it: share and hostpath joined with one "/" when neither
+// brings one ("m" and "ann" give "m/ann"), else as written ("bk/" and "ann" give "bk/ann").
+std::string module_folder(const std::string& share, const std::string& hostpath);
+
+// The mirror of the job on the daemon, "[login@]host::<module folder>/actual/<label>/",
 // unquoted.
 std::string rsync_destination(const rsync_job_settings& job);
 
@@ -64,7 +82,7 @@ std::string backup_folder(const std::string& hostpath, const std::string& label,
 // the module's name. Never holds a password.
 std::string daemon_address(const rsync_job_settings& job, const std::string& folder);
 
-// The folder of the job's server that holds the mirrors, "<share><hostpath>/actual/":
+// The folder of the job's server that holds the mirrors, "<module folder>/actual/":
 // the directory's copy is its <label>/.
 std::string mirrors_folder(const rsync_job_settings& job);
 
@@ -73,5 +91,3 @@ std::string mirrors_folder(const rsync_job_settings& job);
 // run's backup folder puts them, absolute in the module that the destination names.
 std::string backups_folder(const rsync_job_settings& job);
 
-// True when the backup value switches dated backups on.
-bool backup_enabled(const std::string& value);

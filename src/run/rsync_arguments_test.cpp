@@ -111,14 +111,33 @@ TEST(RsyncArguments, QuotingFollowsTheSplittingRules)
     EXPECT_EQ(quote_if_needed("tab\there"), "\"tab\there\"");
 }
 
-TEST(RsyncArguments, LogNameAndBackupSwitch)
+TEST(RsyncArguments, LogName)
 {
     EXPECT_EQ(rsync_log_name("/h/log", "docs", utc_time{2009, 1, 2, 23, 59, 59}),
               "/h/log/docs-2009-01-02.log");
-    for (const char* on : {"true", "TRUE", "True", "tRuE"})
-        EXPECT_TRUE(backup_enabled(on)) << on;
-    for (const char* off : {"", "yes", "1", "true ", "false", "on"})
-        EXPECT_FALSE(backup_enabled(off)) << off;
+}
+
+TEST(RsyncArguments, ShareAndHostpathJoinWithOneSlash)
+{
+    const std::pair<std::pair<std::string, std::string>, std::string> rows[] = {
+        {{"m", "ann"}, "m/ann"},
+        {{"m", "/ann"}, "m/ann"},
+        {{"m/", "ann"}, "m/ann"},
+        {{"m/", "/ann"}, "m//ann"},
+        {{"m", ""}, "m"},
+        {{"m", "ann/sub"}, "m/ann/sub"},
+        {{"", "ann"}, "ann"},
+    };
+    for (auto& [parts, folder] : rows)
+        EXPECT_EQ(module_folder(parts.first, parts.second), folder) << parts.first << " " << parts.second;
+    rsync_job_settings job = plain_job();
+    job.share = "m";
+    job.hostpath = "ann";
+    job.keep_backups = true;
+    EXPECT_EQ(rsync_destination(job), "ann@backup.example::m/ann/actual/projects/");
+    EXPECT_NE(build_rsync_arguments(job, start).find(
+                  " --backup --backup-dir=/ann/backup/projects/2008-03-07_090501/ "),
+              std::string::npos);
 }
 
 TEST(RsyncArguments, ServerFoldersLieWhereTheRunPutsMirrorsAndDatedCopies)

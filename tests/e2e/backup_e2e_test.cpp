@@ -18,7 +18,7 @@ TEST(Backup, DirectoriesArriveAndReplacedFilesKeepTheirOldVersions)
     std::string pics = f.make_source("pics", {{"p.txt", "picture 1"}, {"old.txt", "old"}});
     // dir0 keeps backups, dir2 does not; dir1 is a gap.
     f.configure(f.server_defaults() + "[dir0]\npath = " + docs + "\nlabel = docs\nbackup = TrUe\n" +
-                "[dir2]\npath = " + pics + "\nlabel = pics\nbackup = yes\n");
+                "[dir2]\npath = " + pics + "\nlabel = pics\nbackup = no\n");
 
     run_result first = f.run_silent();
     ASSERT_EQ(first.exit_code, 0) << first.error_output;
