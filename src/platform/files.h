@@ -47,6 +47,10 @@ bool make_directories(const std::string& path, directory_access access);
 // when nothing is left at the path.
 bool remove_file(const std::string& path);
 
+// Removes an empty directory; true when it is gone. A directory that holds anything, and
+// anything that is not a directory, is left as it is.
+bool remove_empty_directory(const std::string& path);
+
 // Opens a file in text mode with a C library mode such as "a" or "w", whatever characters
 // its UTF-8 path holds (on Windows lines then end in CR LF); null when it cannot.
 std::FILE* open_text_file(const std::string& path, const char* mode);

@@ -45,3 +45,8 @@ bool remove_file(const std::string& path)
         return false;
     return unlink(path.c_str()) == 0 || errno == ENOENT;
 }
+
+bool remove_empty_directory(const std::string& path)
+{
+    return rmdir(path.c_str()) == 0;
+}

@@ -56,3 +56,9 @@ bool remove_file(const std::string& path)
     DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
+
+bool remove_empty_directory(const std::string& path)
+{
+    std::wstring wide = to_wide(path);
+    return !wide.empty() && RemoveDirectoryW(wide.c_str());
+}

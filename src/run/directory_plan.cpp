@@ -8,6 +8,7 @@
 #include "run/config.h"
 #include "run/destinations.h"
 #include "run/restore_marker.h"
+#include "run/retention.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ directory_plan describe(const directory_entry& entry, const std::string& local_p
     job.login = entry.login;
     job.keep_backups = backup_enabled(entry.backup);
     job.source = local.rsync_path(plan.local_path, true).value_or("");
+    plan.keep_days = keep_days_of(entry.keepdays).value_or(0);
     plan.log_path = rsync_log_name(context.log_dir, entry.label, context.start_time);
     job.log_file = local.rsync_path(plan.log_path, false).value_or("");
     plan.arguments = build_rsync_arguments(job, context.start_time);
@@ -73,6 +75,9 @@ std::optional<refusal> first_refusal(const directory_entry& entry, bool path_exp
     // would delete the first one's copy.
     if (claimed_earlier)
         return refusal::label_used_twice;
+    // A guess at what a keepdays value means could remove copies the user wants kept.
+    if (!keep_days_of(entry.keepdays))
+        return refusal::bad_keepdays;
     // Too long to hand over whole: refused rather than cut into another meaning.
     if (plan.job.log_file.empty() || plan.arguments.size() > max_rsync_arguments)
         return refusal::bad_directory;
@@ -93,6 +98,7 @@ directory_entry read_directory_entry(const std::string& section, const server_de
     entry.login = config_value(section, "login", defaults.login);
     entry.password = config_value(section, "password", defaults.password);
     entry.backup = config_value(section, "backup", "");
+    entry.keepdays = config_value(section, "keepdays", config_value("default", "keepdays", ""));
     return entry;
 }
 

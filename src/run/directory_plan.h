@@ -25,10 +25,11 @@ struct directory_entry {
     std::string login;
     std::string password;
     std::string backup;   // as written
+    std::string keepdays; // as written, from [default] when the section gives none
 };
 
 // The section's keys in the order the run reads them: path, label, host, share,
-// hostpath, login, password, backup.
+// hostpath, login, password, backup, keepdays.
 directory_entry read_directory_entry(const std::string& section, const server_defaults& defaults);
 
 // What a plan needs to know about this machine, asked only as the rules need it.
@@ -70,6 +71,7 @@ struct directory_plan {
     rsync_job_settings job;
     std::string arguments;           // rsync's argument text
     std::string log_path;            // the day's rsync log, in the local form
+    int keep_days = 0;               // days dated copies are kept after a good run; 0: for ever
 };
 
 // The plan of one entry, or nothing for an entry without a path or a label (switched
@@ -79,9 +81,9 @@ struct directory_plan {
 // are looked at: a path whose folder name does not expand (shown as written), a bad
 // label, a directory that does not exist or that rsync cannot be given (both shown in
 // the local form), then, shown in rsync's form, a directory holding an unfinished
-// restore's marker, a missing host, a missing share, a label
-// whose folder an earlier entry claimed, and a log path or argument text rsync cannot be
-// given whole.
+// restore's marker, a missing host, a missing share, a label whose folder an earlier
+// entry claimed, a keepdays value that is not a whole number of days from 0 to 36500,
+// and a log path or argument text rsync cannot be given whole.
 std::optional<directory_plan> plan_directory(const directory_entry& entry,
                                              destination_claims& claims,
                                              const local_side& local,

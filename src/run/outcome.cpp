@@ -45,6 +45,7 @@ constexpr outcome_row outcome_table[] = {
     {refused(refusal::bad_label), {"Bad label", error}},
     {refused(refusal::label_used_twice), {"Label used twice", error}},
     {refused(refusal::unfinished_restore), {"Restore unfinished", error}},
+    {refused(refusal::bad_keepdays), {"Bad keepdays value", error}},
     {runner_end(run_failed_to_start), {"Could not start rsync", error}},
     {runner_end(run_exit_unreadable), {"Exit code unreadable", error}},
     {runner_end(run_aborted), {"Stopped", error}},

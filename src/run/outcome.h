@@ -40,6 +40,7 @@ enum class refusal : int {
     bad_label = 503,         // the label would not name a folder of its own
     label_used_twice = 504,  // an earlier directory writes into the same folder
     unfinished_restore = 507,  // a restore into it has not finished (its marker is there)
+    bad_keepdays = 509,      // keepdays is not a whole number of days from 0 to 36500
 };
 
 enum class outcome_kind {
