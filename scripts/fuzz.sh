@@ -62,15 +62,17 @@ report_failure() {
   what=$(sed -n 's/^property broken: /property: /p' "$log" | head -n1)
   [ -n "$what" ] ||
     what=$(grep -m1 -E 'ERROR: |runtime error:|deadly signal|ALARM:' "$log" || echo "see $log")
-  input=$(sed -n 's/^Test unit written to //p' "$log" | tail -n1)
+  input=$(sed -n 's/.*Test unit written to //p' "$log" | tail -n1)
   # A seed that breaks the target is kept already: it is the seed itself.
   [ -n "$input" ] || input=$(sed -n 's/^Running: //p' "$log" | tail -n1)
   {
     echo "FAILED $target: $what"
     echo "  input kept in ${input:-(none: see $log)}"
     echo "  replay: $build/fuzz/$target ${input:-<input>}  (whole log: $log)"
-    grep -h -A 30 -E 'ERROR: |property broken|runtime error:|deadly signal' "$log" |
-      head -n 40 | sed 's/^/  | /' || true
+    # A property says what broke; any other failure shows the sanitizer's report.
+    grep -q '^property broken: ' "$log" ||
+      grep -h -A 30 -E 'ERROR: |runtime error:|deadly signal|ALARM:' "$log" |
+        head -n 40 | sed 's/^/  | /' || true
   } >&2
 }
 

@@ -50,6 +50,9 @@ path = %documents%
 label = documents
 # keep each replaced or deleted file in a dated folder on the server
 backup = true
+# remove those dated folders after 30 days (after each good run, all but the newest);
+# a removed dated copy is gone for good. Empty or 0 keeps them all.
+keepdays = 30
 
 [dir1]
 path = D:\Projects

@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the Linux suite twice, in the normal build and
 # in the sanitizer build (AddressSanitizer with leak checks, UndefinedBehaviorSanitizer),
-# where the end-to-end tests drive the sanitized program; and the Windows suite, the
-# Windows program and its unit tests under Wine. Prints how long each part took. Exits
+# where the end-to-end tests drive the sanitized program; the Windows suite, the
+# Windows program and its unit tests under Wine; and each fuzz target briefly (every
+# seed, then ten seconds of fresh inputs). Prints how long each part took. Exits
 # non-zero when anything fails.
 #
-# QUORVEL_BUILD_DIR, QUORVEL_SANITIZE_BUILD_DIR and QUORVEL_WINDOWS_BUILD_DIR choose the
-# build directories (default build, build-asan and build-windows).
+# QUORVEL_BUILD_DIR, QUORVEL_SANITIZE_BUILD_DIR, QUORVEL_WINDOWS_BUILD_DIR and
+# QUORVEL_FUZZ_BUILD_DIR choose the build directories (default build, build-asan,
+# build-windows and build-fuzz).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=${QUORVEL_BUILD_DIR:-build}
 sanitized=${QUORVEL_SANITIZE_BUILD_DIR:-build-asan}
 windows=${QUORVEL_WINDOWS_BUILD_DIR:-build-windows}
+fuzz=${QUORVEL_FUZZ_BUILD_DIR:-build-fuzz}
 failed=0
 timings=()
 part_started=$SECONDS
@@ -47,6 +50,14 @@ cmake -S . -B "$sanitized" -DQUORVEL_SANITIZE=ON
 cmake --build "$sanitized" -j"$(nproc)"
 (cd "$sanitized" && ctest --output-on-failure -j2) || failed=1
 part_done "Sanitizer build and tests"
+
+# Long fuzzing is scripts/fuzz.sh's own; here the inputs it finds are not kept, so every
+# run starts from the committed seeds alone.
+fuzz_found=$(mktemp -d)
+QUORVEL_FUZZ_BUILD_DIR=$fuzz QUORVEL_FUZZ_SECONDS=10 QUORVEL_FUZZ_MIN_RUNS=0 \
+  QUORVEL_FUZZ_CORPUS_DIR=$fuzz_found bash scripts/fuzz.sh || failed=1
+rm -rf "$fuzz_found"
+part_done "Fuzz targets (build, seeds, 10 s each)"
 
 printf 'Time taken:\n'
 printf '  %s\n' "${timings[@]}"

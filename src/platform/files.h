@@ -57,6 +57,10 @@ bool directory_is_empty(const std::string& path);
 // pipe or device) that can be opened for reading; nothing otherwise.
 std::optional<std::uintmax_t> readable_file_size(const std::string& path);
 
+// Removes an empty directory; true when it is gone. A directory that holds anything, and
+// anything that is not a directory, is left as it is.
+bool remove_empty_directory(const std::string& path);
+
 // Opens a file in text mode with a C library mode such as "a" or "w", whatever characters
 // its UTF-8 path holds (on Windows lines then end in CR LF); null when it cannot.
 std::FILE* open_text_file(const std::string& path, const char* mode);

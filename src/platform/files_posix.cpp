@@ -67,3 +67,8 @@ bool directory_is_empty(const std::string& path)
     closedir(directory);
     return empty;
 }
+
+bool remove_empty_directory(const std::string& path)
+{
+    return rmdir(path.c_str()) == 0;
+}

@@ -84,3 +84,15 @@ TEST_F(FilesTest, RemoveFileTakesFilesAndLinksNeverDirectories)
     EXPECT_FALSE(remove_file(at("dir")));
     EXPECT_TRUE(fs::is_directory(root / "dir"));
 }
+
+TEST_F(FilesTest, RemoveEmptyDirectoryTakesOnlyAnEmptyDirectory)
+{
+    fs::create_directories(root / "full/inner");
+    EXPECT_TRUE(remove_empty_directory(at("dir")));
+    EXPECT_FALSE(fs::exists(root / "dir"));
+    EXPECT_FALSE(remove_empty_directory(at("full")));
+    EXPECT_TRUE(fs::is_directory(root / "full/inner"));
+    EXPECT_FALSE(remove_empty_directory(at("file")));
+    EXPECT_TRUE(fs::exists(root / "file"));
+    EXPECT_FALSE(remove_empty_directory(at("nothing")));
+}

@@ -128,3 +128,9 @@ bool directory_is_empty(const std::string& path)
     FindClose(search);
     return empty;
 }
+
+bool remove_empty_directory(const std::string& path)
+{
+    std::wstring wide = to_wide(path);
+    return !wide.empty() && RemoveDirectoryW(wide.c_str());
+}

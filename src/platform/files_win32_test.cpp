@@ -36,6 +36,9 @@ TEST(WindowsFiles, DirectoriesAndFilesWithWideNames)
     EXPECT_EQ(file_missing(base + "\\", "rsync.exe"), 0);
     EXPECT_EQ(file_missing(base, "new"), 1);
     EXPECT_EQ(ensure_directory(base + "\\rsync.exe", true), directory_not_a_dir);
+    EXPECT_FALSE(remove_empty_directory(base));  // it holds new and rsync.exe
+    EXPECT_TRUE(remove_empty_directory(base + "\\new"));
+    EXPECT_EQ(ensure_directory(base + "\\new", false), directory_missing);
     EXPECT_EQ(file_missing(base + "\\rsync.exe\\", ""), 1);
     fs::remove_all(root);
 }

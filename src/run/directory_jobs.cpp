@@ -8,8 +8,10 @@
 #include "exec/runner.h"
 #include "platform/app_log.h"
 #include "platform/environment.h"
+#include "run/dated_copies.h"
 #include "run/directory_plan.h"
 #include "run/outcome.h"
+#include "run/retention.h"
 #include "run/rsync_progress.h"
 #include "run/switches.h"
 #include "run/run_state.h"
@@ -81,6 +83,12 @@ void carry_out(const directory_entry& entry, const directory_plan& plan)
     const outcome result = run_rsync_showing_progress(plan);
     repaint_box(the_run.boxes, box, look_of(result), outcome_text(result));
     count_outcome(entry, plan, result);
+    // Only a backup that succeeded whole makes the old dated copies unneeded.
+    if (!succeeded(result))
+        return;
+    if (const int removed = remove_old_dated_copies(entry, plan))
+        repaint_box(the_run.boxes, box, look_of(result),
+                    text_after_removals(outcome_text(result), removed));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "run/destinations.h"
 #include "run/restore_marker.h"
 #include "run/switches.h"
+#include "run/retention.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ directory_plan describe(const directory_entry& entry, const std::string& local_p
     job.xattrs = switched_on(entry.xattrs);
     job.sparse = switched_on(entry.sparse);
     job.source = local.rsync_path(plan.local_path, true).value_or("");
+    plan.keep_days = keep_days_of(entry.keepdays).value_or(0);
     plan.log_path = rsync_log_name(context.log_dir, entry.label, context.start_time);
     job.log_file = local.rsync_path(plan.log_path, false).value_or("");
     // An empty pattern excludes nothing.
@@ -120,6 +122,9 @@ std::optional<refusal> first_refusal(const directory_entry& entry, bool path_exp
     // A list of patterns the user wrote is never silently left out.
     if (!plan.exclude_file.empty() && !exclude_file_usable(plan, local))
         return refusal::bad_exclude_file;
+    // A guess at what a keepdays value means could remove copies the user wants kept.
+    if (!keep_days_of(entry.keepdays))
+        return refusal::bad_keepdays;
     // Too long to hand over whole: refused rather than cut into another meaning.
     if (plan.job.log_file.empty() || plan.arguments.size() > max_rsync_arguments)
         return refusal::bad_directory;
@@ -151,6 +156,7 @@ directory_entry read_directory_entry(const std::string& section, const server_de
     entry.acls = with_default("acls");
     entry.xattrs = with_default("xattrs");
     entry.sparse = with_default("sparse");
+    entry.keepdays = config_value(section, "keepdays", config_value("default", "keepdays", ""));
     return entry;
 }
 

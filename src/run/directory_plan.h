@@ -35,6 +35,7 @@ struct directory_entry {
     std::string acls;         // yes/no: rsync's -A
     std::string xattrs;       // yes/no: rsync's -X
     std::string sparse;       // yes/no: rsync's -S
+    std::string keepdays;     // as written, from [default] when the section gives none
 };
 
 // The section's keys: path, label, host, share, hostpath, login, password and backup in
@@ -96,6 +97,7 @@ struct directory_plan {
     // For a job that runs on its own file system: the mount points inside the source
     // that it leaves out.
     std::vector<std::string> mounts_not_crossed;
+    int keep_days = 0;               // days dated copies are kept after a good run; 0: for ever
 };
 
 // The plan of one entry, or nothing for an entry without a path or a label (switched
@@ -107,8 +109,9 @@ struct directory_plan {
 // the local form), then, shown in rsync's form, a directory holding an unfinished
 // restore's marker, a source with no entries at all (unless allowempty is on), a missing
 // host, a missing share, a label whose folder an earlier entry claimed, an exclude file
-// that cannot be read (or is larger than max_exclude_file_bytes), and a log path or
-// argument text rsync cannot be given whole.
+// that cannot be read (or is larger than max_exclude_file_bytes), a keepdays value that
+// is not a whole number of days from 0 to 36500, and a log path or argument text rsync
+// cannot be given whole.
 std::optional<directory_plan> plan_directory(const directory_entry& entry,
                                              destination_claims& claims,
                                              const local_side& local,

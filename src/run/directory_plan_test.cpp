@@ -68,6 +68,13 @@ directory_entry excluding_from(directory_entry entry, std::string file)
     return entry;
 }
 
+// The entry with its keepdays value.
+directory_entry keeping(std::string keepdays, directory_entry entry = docs())
+{
+    entry.keepdays = std::move(keepdays);
+    return entry;
+}
+
 }  // namespace
 
 TEST(DirectoryPlan, EveryRefusalInItsOrder)
@@ -167,6 +174,14 @@ TEST(DirectoryPlan, EveryRefusalInItsOrder)
          long_hostpath), true, refusal::bad_directory, "/data/"},
         {"a label used twice before the log path", {docs("/srv/photos", "a|b")},
          docs("/data", "a|b"), true, refusal::label_used_twice, "/data/"},
+        {"days to keep dated copies", {}, keeping("30"), true, runs, "/data/"},
+        {"a bad keepdays value", {}, keeping("30 days"), true, refusal::bad_keepdays, "/data/"},
+        {"the share before a bad keepdays value", {}, keeping("-1", docs("/data", "docs", "nas", "")),
+         true, refusal::share_missing, "/data/"},
+        {"a label used twice before a bad keepdays value", {docs()},
+         keeping("abc", docs("/srv/photos")), true, refusal::label_used_twice, "/srv/photos/"},
+        {"a bad keepdays value before the log path", {}, keeping("1e9", docs("/data", "a|b")),
+         true, refusal::bad_keepdays, "/data/"},
     };
     const local_side local = test_machine();
     for (const row& r : rows) {
@@ -188,6 +203,7 @@ TEST(DirectoryPlan, JobHoldsTheTextsRsyncIsGiven)
     directory_entry entry = excluding_from(docs("%documents%/Projects", "projects"), "ex.lst");
     entry.backup = "TRUE";
     entry.exclude = "*.tmp \"Cache Folder/\" \"\" --delete";
+    entry.keepdays = "030";
     std::optional<directory_plan> plan = plan_directory(entry, claims, test_machine(), test_run);
     ASSERT_TRUE(plan.has_value());
     EXPECT_FALSE(plan->refused.has_value());
@@ -196,6 +212,7 @@ TEST(DirectoryPlan, JobHoldsTheTextsRsyncIsGiven)
     EXPECT_EQ(plan->job.source, "/home/ann/Documents/Projects/");
     EXPECT_EQ(plan->job.log_file, "/home/q/log/projects-2026-03-07.log");
     EXPECT_TRUE(plan->job.keep_backups);
+    EXPECT_EQ(plan->keep_days, 30);
     EXPECT_EQ(rsync_destination(plan->job), "ann@nas::bk/ann/actual/projects/");
     EXPECT_EQ(plan->arguments, build_rsync_arguments(plan->job, test_run.start_time));
     EXPECT_NE(plan->arguments.find("--backup-dir=/ann/backup/projects/2026-03-07_090501/"),

@@ -51,6 +51,7 @@ TEST(OutcomeTable, NamedCodes)
         {refused(refusal::bad_label), 503, "Bad label", error_severity},
         {refused(refusal::label_used_twice), 504, "Label used twice", error_severity},
         {refused(refusal::unfinished_restore), 507, "Restore unfinished", error_severity},
+        {refused(refusal::bad_keepdays), 509, "Bad keepdays value", error_severity},
     };
     for (const row& r : rows) {
         const outcome_entry* entry = find_outcome(r.result);

@@ -20,6 +20,9 @@ constexpr const char* rsync_fixed_options =
     "-avzix --partial-dir=.rsync-partial --compress-level=9 --force --stats --delete "
     "--delete-excluded --delete-after --contimeout=60 --timeout=600";
 
+// The two limits above, which every rsync run against the server passes.
+constexpr const char* rsync_time_limits = "--contimeout=60 --timeout=600";
+
 // Longest argument text the program hands to rsync; a longer one is refused, never cut.
 constexpr std::size_t max_rsync_arguments = 4095;
 

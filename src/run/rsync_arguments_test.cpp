@@ -55,6 +55,8 @@ TEST(RsyncArguments, RsyncEndsOnItsOwnWhenTheServerNeverAnswers)
     std::string fixed = rsync_fixed_options;
     EXPECT_NE(fixed.find(" --contimeout=60 "), std::string::npos);
     EXPECT_TRUE(fixed.ends_with(" --timeout=600")) << fixed;
+    // The runs that list and remove dated copies pass the same limits.
+    EXPECT_TRUE(fixed.ends_with(std::string(" ") + rsync_time_limits)) << fixed;
 }
 
 TEST(RsyncArguments, BackupFolderIsAlwaysAbsoluteInTheModule)

@@ -94,6 +94,18 @@ bool read_new_log_lines(rsync_log_follower& follower)
     return true;
 }
 
+std::string appended_log_text(const rsync_log_follower& follower, std::size_t most_bytes)
+{
+    std::ifstream file(native_path(follower.path), std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(follower.offset));
+    if (!file)
+        return std::string();
+    std::string text(most_bytes, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    return text;
+}
+
 std::string progress_text(std::optional<std::uint64_t> files_sent, std::uint64_t elapsed_seconds)
 {
     const std::uint64_t hours = elapsed_seconds / 3600;

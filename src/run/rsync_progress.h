@@ -38,6 +38,10 @@ rsync_log_follower follow_rsync_log(const std::string& path);
 // opened.
 bool read_new_log_lines(rsync_log_follower& follower);
 
+// What rsync has appended to the log since the follower began, at most most_bytes of it;
+// empty when the log cannot be read. The follower itself is not moved.
+std::string appended_log_text(const rsync_log_follower& follower, std::size_t most_bytes);
+
 // The running box's second line: "Working... 1,234 files sent, 2:15" (the time as
 // m:ss, or h:mm:ss from an hour on); "Working... 2:15" when the count is unknown.
 std::string progress_text(std::optional<std::uint64_t> files_sent, std::uint64_t elapsed_seconds);

@@ -116,6 +116,21 @@ TEST(RsyncLogFollower, ReadsOnlyWhatThisRunAppendsAndKeepsReadingAReplacedLog)
     fs::remove_all(dir);
 }
 
+TEST(RsyncLogFollower, AppendedTextIsWhatFollowsItsStart)
+{
+    fs::path dir = fs::temp_directory_path() / ("quorvel-appended-test-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path log = dir / "docs-2026-12-13.log";
+    EXPECT_EQ(appended_log_text(follow_rsync_log(log.string()), 100), "");
+    append(log, "an earlier run\n");
+    rsync_log_follower follower = follow_rsync_log(log.string());
+    append(log, sent + "more\n");
+    EXPECT_EQ(appended_log_text(follower, 100), sent + "more\n");
+    EXPECT_EQ(appended_log_text(follower, 5), sent.substr(0, 5));
+    fs::remove_all(dir);
+}
+
 TEST(ProgressText, CountAndTime)
 {
     struct row {

@@ -73,7 +73,7 @@ rsync_daemon::rsync_daemon(const std::string& dir, const rsync_daemon_options& o
                           "  auth users = " + options.user + "\n"
                           "  secrets file = " + secrets + "\n"
                           "  uid = " + std::to_string(getuid()) + "\n"
-                          "  gid = " + std::to_string(getgid()) + "\n");
+                          "  gid = " + std::to_string(getgid()) + "\n" + options.module_lines);
 
     for (int attempt = 0; attempt < 20 && pid < 0; ++attempt) {
         std::string candidate = unused_loopback_address();

@@ -7,6 +7,7 @@ struct rsync_daemon_options {
     std::string user = "backup";          // the auth user
     std::string password = "s3cret-Pass"; // its password in the secrets file
     bool read_only = false;
+    std::string module_lines;             // more settings of the module, one a line
 };
 
 // Starts "rsync --daemon" with its own rsyncd.conf, secrets file and module "backup"
