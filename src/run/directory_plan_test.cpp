@@ -38,6 +38,7 @@ local_side test_machine()
         return std::nullopt;
     };
     local.holds_restore_marker = [](const std::string& path) { return path == "/restoring"; };
+    local.mounts_not_crossed = [](const std::string&) { return std::vector<std::string>{}; };
     local.rsync_path = [](const std::string& path, bool final_slash) -> std::optional<std::string> {
         if (path.empty() || path[0] != '/' || path.find('|') != std::string::npos)
             return std::nullopt;

@@ -65,9 +65,9 @@ TEST(OutcomeTable, NamedCodes)
 
 TEST(OutcomeTable, UnnamedCodes)
 {
-    for (int code : {-1, 7, 8, 9, 15, 19, 26, 29, 31, 34, 36, 99, 499, 505, 1000})
+    for (int code : {-1, 7, 8, 9, 15, 19, 26, 29, 31, 34, 36, 99, 499, 510, 1000})
         EXPECT_EQ(find_outcome(rsync_exited(code)), nullptr) << code;
-    for (int code : {499, 505, 1000})
+    for (int code : {499, 508, 510, 1000})
         EXPECT_EQ(find_outcome({outcome_kind::refused, code}), nullptr) << code;
 }
 
