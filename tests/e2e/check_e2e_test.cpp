@@ -244,6 +244,8 @@ TEST(Check, LargestConfigurationIsCheckedWhole)
     for (int i = 0; i < 1024; ++i) {
         std::string dir = f.data + "/d" + std::to_string(i);
         fs::create_directories(dir);
+        // An empty source is a problem of its own.
+        write_text_file(dir + "/file.txt", "x");
         text += "[dir" + std::to_string(i) + "]\npath = " + dir + "\nlabel = l" +
                 std::to_string(i) + "\nbackup = true\n";
     }
