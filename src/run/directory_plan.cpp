@@ -25,8 +25,10 @@ std::optional<std::string> exclude_file_path(const std::string& configured,
     std::optional<std::string> expanded = local.expand_path(configured);
     if (!expanded)
         return std::nullopt;
+    // A path from the top of a drive ("\lists\ex.lst" on Windows) is no more relative to
+    // the configuration folder than a full one.
     const std::filesystem::path path(std::u8string(expanded->begin(), expanded->end()));
-    if (path.is_absolute())
+    if (path.has_root_path())
         return expanded;
     return context.config_dir + "/" + *expanded;
 }
