@@ -694,6 +694,7 @@ TEST(WindowsModes, CheckAndListPrintWhatTheyFindThroughRsyncExe)
     std::string docs = f.make_source("docs", {{"a b.txt", "current!"}});
     f.configure(f.server_defaults() + "[dir0]\npath = " + windows_path(docs) + "\nlabel = docs\n" +
                 "[dir1]\npath = " + windows_path(docs) + "\nlable = other\n");
+    fs::create_directories(f.daemon.module_path + "/actual/docs");
     write_text_file(f.daemon.module_path + "/actual/docs/a b.txt", "current!");
     fs::create_directories(f.daemon.module_path + "/backup/docs/2026-01-01_000000");
     write_text_file(f.daemon.module_path + "/backup/docs/2026-01-01_000000/a b.txt", "old");
