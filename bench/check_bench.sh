@@ -22,8 +22,11 @@ mkdir -p "$work/data"
   printf '[default]\nhost = %s\nshare = bench\nlogin = bench\npassword = bench-password\n' \
     "$rsync_daemon_address"
   for i in $(seq 0 1023); do
+    # A file in each: a run refuses an empty source.
     mkdir -p "$work/data/d$i"
-    printf '[dir%d]\npath = %s/data/d%d\nlabel = l%d\nbackup = true\n' "$i" "$work" "$i" "$i"
+    echo "$i" > "$work/data/d$i/file.txt"
+    printf '[dir%d]\npath = %s/data/d%d\nlabel = l%d\nbackup = true\nkeepdays = 30\n' \
+      "$i" "$work" "$i" "$i"
   done
   for section in prerun postrun; do
     printf '[%s]\n' "$section"

@@ -17,8 +17,10 @@
 #include "run/mode_startup.h"
 #include "run/mode_text.h"
 #include "run/outcome.h"
+#include "run/retention.h"
 #include "run/run_state.h"
 #include "run/server_listing.h"
+#include "run/switches.h"
 
 namespace {
 
@@ -60,9 +62,41 @@ std::string key_of(refusal why)
         return "host";
     case refusal::share_missing:
         return "share";
+    case refusal::bad_exclude_file:
+        return "excludefrom";
+    case refusal::bad_keepdays:
+        return "keepdays";
     default:
         return "path";
     }
+}
+
+// What a refusal names after its words: the value of the key it is about, as the user
+// knows it.
+std::string refused_value(refusal why, const directory_entry& entry, const directory_plan& plan)
+{
+    switch (why) {
+    case refusal::bad_label:
+    case refusal::label_used_twice:
+        return shown_on_one_line(entry.label);
+    case refusal::bad_exclude_file:
+        return shown_on_one_line(plan.exclude_file);
+    case refusal::bad_keepdays:
+        return "\"" + shown_on_one_line(entry.keepdays) + "\" is not a whole number of days from 0 to " +
+               std::to_string(max_keep_days);
+    default:
+        return shown_on_one_line(plan.shown_path);
+    }
+}
+
+// Yes/no values a run reads as off because they are neither: the section's own, or
+// those [default] gives every directory.
+void check_switches(check_state& check, const std::string& section)
+{
+    for (const unclear_switch& unclear : unclear_switches(section))
+        check.problems.push_back(problem_at(check, section, unclear.key,
+                                            "\"" + shown_on_one_line(unclear.value) +
+                                                "\" is neither true nor false: a run reads it as false"));
 }
 
 void check_commands(check_state& check)
@@ -117,9 +151,12 @@ void check_directories(check_state& check, destinations& servers)
 {
     destination_claims claims;
     const local_side local = this_machine();
-    const run_context context{the_run.log_dir, the_run.start_time};
+    const run_context context = this_run_context();
+    check_switches(check, std::string(default_section));
     for (int index = 0; index < numbered_entries; ++index) {
         const std::string section = "dir" + std::to_string(index);
+        if (find_section_line(check.index, section) != nullptr)
+            check_switches(check, section);
         directory_entry entry = read_directory_entry(section, the_run.defaults);
         std::optional<directory_plan> plan = plan_directory(entry, claims, local, context);
         if (!plan) {
@@ -130,11 +167,9 @@ void check_directories(check_state& check, destinations& servers)
         }
         if (plan->refused) {
             const refusal why = *plan->refused;
-            const bool about_label = why == refusal::bad_label || why == refusal::label_used_twice;
-            check.problems.push_back(problem_at(
-                check, section, key_of(why),
-                outcome_text(refused(why)) + ": " +
-                    shown_on_one_line(about_label ? entry.label : plan->shown_path)));
+            check.problems.push_back(problem_at(check, section, key_of(why),
+                                                outcome_text(refused(why)) + ": " +
+                                                    refused_value(why, entry, *plan)));
             continue;
         }
         ++check.directories;

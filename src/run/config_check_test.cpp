@@ -93,7 +93,12 @@ TEST(ConfigCheck, AFileARunReadsWhollyHasNoProblems)
 {
     EXPECT_TRUE(problems_of("# any comment\n[DEFAULT]\nHost = h\nshare = s\n"
                             "hostpath = /p\nlogin = l\npassword = p\n"
-                            "[dir0]\npath = /a\nlabel = a\nbackup = TRUE\n"
+                            "allowempty = no\nexclude = *.tmp\nexcludefrom = skip.txt\n"
+                            "crossmounts = no\nhardlinks = yes\nacls = no\nxattrs = no\n"
+                            "sparse = no\nkeepdays = 30\n"
+                            "[dir0]\npath = /a\nlabel = a\nbackup = TRUE\nAllowEmpty = yes\n"
+                            "exclude = x\nexcludefrom = /y\ncrossmounts = 1\nhardlinks = 0\n"
+                            "acls = on\nxattrs = off\nsparse = true\nkeepdays = 7\n"
                             "[dir1023]\nPath = /b\nLabel = b\nhost = x\nshare = y\nhostpath = z\n"
                             "login = u\npassword = v\n"
                             "[prerun]\ncmd0 = a\ncmd1023 = b\n[postrun]\ncmd7 = c\n"
@@ -118,7 +123,8 @@ TEST(ConfigCheck, NearestNameNeedsACloseAndLongEnoughName)
         {"lable", "label"}, {"LABLE", "label"}, {"pth", "path"}, {"hots", "host"},
         {"pasword", "password"}, {"passwort", "password"}, {"bakcup", "backup"},
         {"x", std::nullopt}, {"lb", std::nullopt}, {"colour", std::nullopt},
-        {"hostname", std::nullopt},
+        {"hostname", std::nullopt}, {"keepday", "keepdays"}, {"exclud", "exclude"},
+        {"excludesfrom", "excludefrom"}, {"xattr", "xattrs"},
     };
     for (auto& c : cases)
         EXPECT_EQ(nearest_name(c.written, keys), c.nearest) << c.written;

@@ -8,14 +8,19 @@
 // Directories are the sections dir0 to dir1023, commands the keys cmd0 to cmd1023.
 constexpr int numbered_entries = 1024;
 
-// The keys of [default]: the server settings every directory falls back to.
+// The keys of [default]: the settings every directory falls back to when its section
+// gives none (backup, path and label count only in a directory's own section).
 inline constexpr std::string_view default_keys[] = {
     "host", "share", "hostpath", "login", "password",
+    "allowempty", "exclude", "excludefrom", "crossmounts", "hardlinks", "acls", "xattrs",
+    "sparse", "keepdays",
 };
 
 // The keys of a [dirN] section.
 inline constexpr std::string_view directory_keys[] = {
     "path", "label", "host", "share", "hostpath", "login", "password", "backup",
+    "allowempty", "exclude", "excludefrom", "crossmounts", "hardlinks", "acls", "xattrs",
+    "sparse", "keepdays",
 };
 
 // The sections a run reads besides [dirN]; [prerun] and [postrun] hold cmdN keys.

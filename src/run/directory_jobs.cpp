@@ -95,7 +95,7 @@ void carry_out(const directory_entry& entry, const directory_plan& plan)
 
 void run_directory_jobs()
 {
-    const run_context context{the_run.log_dir, the_run.start_time, the_run.config_dir};
+    const run_context context = this_run_context();
     const local_side local = this_machine();
     destination_claims claims;
     the_run.boxes = start_box_column(the_run.line_y, prompt_line_y());

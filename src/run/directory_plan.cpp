@@ -190,6 +190,11 @@ local_side this_machine()
     return local;
 }
 
+run_context this_run_context()
+{
+    return {the_run.log_dir, the_run.start_time, the_run.config_dir};
+}
+
 std::optional<directory_plan> plan_directory(const directory_entry& entry,
                                              destination_claims& claims,
                                              const local_side& local,

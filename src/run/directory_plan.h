@@ -74,6 +74,10 @@ struct run_context {
     std::string config_dir;  // the user's configuration folder: relative exclude files
 };
 
+// What the directories of this run share, from the run's state: the same for the run and
+// every mode that plans its directories.
+run_context this_run_context();
+
 // The largest exclude file taken: a list of patterns ten thousand lines long is far
 // below it, and rsync would hold a larger one in memory and match every file against it.
 constexpr std::uintmax_t max_exclude_file_bytes = 1u << 20;

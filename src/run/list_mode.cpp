@@ -8,6 +8,7 @@
 #include "run/directory_plan.h"
 #include "run/list_report.h"
 #include "run/restore_paths.h"
+#include "run/retention.h"
 #include "run/mode_startup.h"
 #include "run/mode_text.h"
 #include "run/run_state.h"
@@ -20,6 +21,7 @@ namespace {
 struct planned_directory {
     server_login login;      // where.label is the directory's label
     std::string local_path;  // the configured path, expanded
+    int keep_days = 0;       // days a good run keeps dated copies; 0: for ever
 };
 
 std::vector<planned_directory> planned_directories()
@@ -27,12 +29,12 @@ std::vector<planned_directory> planned_directories()
     std::vector<planned_directory> directories;
     destination_claims claims;
     const local_side local = this_machine();
-    const run_context context{the_run.log_dir, the_run.start_time};
+    const run_context context = this_run_context();
     for (int index = 0; index < 1024; ++index) {
         directory_entry entry = read_directory_entry("dir" + std::to_string(index), the_run.defaults);
         std::optional<directory_plan> plan = plan_directory(entry, claims, local, context);
         if (plan && !plan->refused)
-            directories.push_back({{plan->job, entry.password}, plan->local_path});
+            directories.push_back({{plan->job, entry.password}, plan->local_path, plan->keep_days});
     }
     return directories;
 }
@@ -127,6 +129,9 @@ std::vector<listed_directory> list_directories(const std::vector<planned_directo
         entry.listed = listed_whole(view->second.mirrors) && copies_listed(view->second.copies);
         entry.mirror = mirror_listed(view->second.mirrors.entries, login.where.label);
         entry.copies = dated_copy_names(view->second.copies.entries, login.where.label);
+        // As a run starting now would choose them.
+        entry.keep_days = directory.keep_days;
+        entry.expiring = dated_copies_to_remove(entry.copies, the_run.start_time, directory.keep_days);
         all_listed = all_listed && entry.listed;
         listed.push_back(std::move(entry));
     }

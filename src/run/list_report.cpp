@@ -1,6 +1,8 @@
 // The text of --list.
 #include "run/list_report.h"
 
+#include <algorithm>
+
 #include "run/mode_text.h"
 
 namespace {
@@ -41,8 +43,15 @@ std::string directories_report(const std::vector<listed_directory>& directories)
     std::string text;
     for (std::size_t i = 0; i < directories.size(); ++i) {
         text += lines[i] + "\n";
-        for (const std::string& copy : directories[i].copies)
-            text += "  " + shown_on_one_line(copy) + "\n";
+        const listed_directory& directory = directories[i];
+        for (const std::string& copy : directory.copies) {
+            text += "  " + shown_on_one_line(copy);
+            if (std::find(directory.expiring.begin(), directory.expiring.end(), copy) !=
+                directory.expiring.end())
+                text += "  removed by the next good run (keepdays = " +
+                        std::to_string(directory.keep_days) + ")";
+            text += "\n";
+        }
     }
     return text;
 }

@@ -14,10 +14,13 @@ struct listed_directory {
     bool listed = true;               // false: the server could not be listed
     bool mirror = false;
     std::vector<std::string> copies;  // the dated copies, newest first
+    int keep_days = 0;                // the directory's keepdays; 0: kept for ever
+    std::vector<std::string> expiring;  // the copies the next good run removes
 };
 
 // One line per directory (label, location, whether the mirror exists, how many dated
-// copies), columns aligned, each followed by its dated copies one a line, indented.
+// copies), columns aligned, each followed by its dated copies one a line, indented; a
+// copy the next good run removes says so.
 std::string directories_report(const std::vector<listed_directory>& directories);
 
 // A line naming the label, the path and where the mirror keeps it, then one line per

@@ -20,6 +20,20 @@ TEST(ListReport, DirectoriesWithTheirMirrorsAndDatedCopiesNewestFirst)
               "far   ann@other::bk/actual/far/     not listed\n");
 }
 
+TEST(ListReport, CopiesTheNextGoodRunRemovesAreMarked)
+{
+    listed_directory docs{"docs", "srv::m/actual/docs/", true, true,
+                          {"notes", "2026-12-13_074911", "2026-10-01_000000", "2020-01-01_000000"}};
+    docs.keep_days = 30;
+    docs.expiring = {"2020-01-01_000000", "2026-10-01_000000"};
+    EXPECT_EQ(directories_report({docs}),
+              "docs  srv::m/actual/docs/  mirror present  4 dated copies\n"
+              "  notes\n"
+              "  2026-12-13_074911\n"
+              "  2026-10-01_000000  removed by the next good run (keepdays = 30)\n"
+              "  2020-01-01_000000  removed by the next good run (keepdays = 30)\n");
+}
+
 TEST(ListReport, VersionsWithSizesAndTimes)
 {
     std::vector<file_version> versions = {

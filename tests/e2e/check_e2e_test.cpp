@@ -247,7 +247,7 @@ TEST(Check, LargestConfigurationIsCheckedWhole)
         // An empty source is a problem of its own.
         write_text_file(dir + "/file.txt", "x");
         text += "[dir" + std::to_string(i) + "]\npath = " + dir + "\nlabel = l" +
-                std::to_string(i) + "\nbackup = true\n";
+                std::to_string(i) + "\nbackup = true\nkeepdays = 30\n";
     }
     for (const char* section : {"prerun", "postrun"}) {
         text += std::string("[") + section + "]\n";
@@ -258,4 +258,82 @@ TEST(Check, LargestConfigurationIsCheckedWhole)
     auto checked = f.run_mode({"--check"});
     EXPECT_EQ(checked.run.exit_code, 0);
     EXPECT_EQ(checked.output, "1024 directories to back up, 0 problems.\n");
+}
+
+TEST(Check, SwitchesExcludesAndKeepdaysAreCheckedAsARunReadsThem)
+{
+    backup_fixture f;
+    std::string docs = f.make_source("docs", {{"a.txt", "a"}});
+    std::string pics = f.make_source("pics", {{"b.txt", "b"}});
+    std::string notes = f.make_source("notes", {{"c.txt", "c"}});
+    std::string empty = f.make_source("empty", {});
+    std::string allowed = f.make_source("allowed", {});
+    // A relative exclude file is taken from the user's configuration folder, as a run takes it.
+    write_text_file(f.home + "/config/" + current_user() + "/skip.txt", "*.tmp\n");
+    const std::vector<std::string> config = {
+        "[default]",                                   // 1
+        "host = " + f.daemon.address,                  // 2
+        "share = backup",                              // 3
+        "login = backup",                              // 4
+        "password = s3cret-Pass",                      // 5
+        "acls = sometimes",                            // 6
+        "keepdays = 30",                               // 7
+        "backup = true",                               // 8
+        "[dir0]",                                      // 9
+        "path = " + docs,                              // 10
+        "label = docs",                                // 11
+        "backup = maybe",                              // 12
+        "keepdays = 30 days",                          // 13
+        "[dir1]",                                      // 14
+        "path = " + pics,                              // 15
+        "label = pics",                                // 16
+        "excludefrom = " + f.data + "/no-such-list",   // 17
+        "keepday = 3",                                 // 18
+        "[dir2]",                                      // 19
+        "path = " + empty,                             // 20
+        "label = empty",                               // 21
+        "[dir3]",                                      // 22
+        "path = " + allowed,                           // 23
+        "label = allowed",                             // 24
+        "allowempty = yes",                            // 25
+        "[dir4]",                                      // 26
+        "path = " + notes,                             // 27
+        "label = notes",                               // 28
+        "backup = On",                                 // 29
+        "exclude = *.tmp \"old files\"",               // 30
+        "excludefrom = skip.txt",                      // 31
+        "crossmounts = no",                            // 32
+        "hardlinks = 1",                               // 33
+        "xattrs = false",                              // 34
+        "sparse = TRUE",                               // 35
+        "keepdays = 0",                                // 36
+        "[dir5]",                                      // 37
+        "path = " + notes,                             // 38
+        "label = notes2",                              // 39
+        "keepdays = -1",                               // 40
+    };
+    std::string text;
+    for (const std::string& line : config)
+        text += line + "\n";
+    f.configure(text);
+    auto checked = f.run_mode({"--check"});
+    EXPECT_EQ(checked.run.exit_code, 4);
+    EXPECT_EQ(checked.run.error_output, "");
+    EXPECT_EQ(lines_of(checked.output),
+              (std::vector<std::string>{
+                  "config.txt:6: [default] acls: \"sometimes\" is neither true nor false: a run "
+                  "reads it as false",
+                  "config.txt:8: [default] backup: only [dirN] sections read backup",
+                  "config.txt:12: [dir0] backup: \"maybe\" is neither true nor false: a run reads "
+                  "it as false",
+                  "config.txt:13: [dir0] keepdays: Bad keepdays value: \"30 days\" is not a whole "
+                  "number of days from 0 to 36500",
+                  "config.txt:17: [dir1] excludefrom: Bad exclude file: " + f.data + "/no-such-list",
+                  "config.txt:18: [dir1] keepday: a key a directory section does not read; did you "
+                  "mean keepdays?",
+                  "config.txt:20: [dir2] path: Source is empty: " + empty + "/",
+                  "config.txt:40: [dir5] keepdays: Bad keepdays value: \"-1\" is not a whole number "
+                  "of days from 0 to 36500",
+                  "2 directories to back up, 8 problems.",
+              }));
 }

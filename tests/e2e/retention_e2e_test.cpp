@@ -87,6 +87,18 @@ TEST(Retention, GoodRunRemovesTheDatedCopiesPastTheirDaysAndNothingElse)
     f.configure(f.server_defaults() + "[dir0]\npath = " + docs +
                 "\nlabel = docs\nbackup = true\nkeepdays = 30\n" + "[dir1]\npath = " + other +
                 "\nlabel = other\nbackup = true\n");
+    // What the run will remove, as --list tells it beforehand: the two past their days.
+    const auto listed = f.run_mode({"--list"});
+    EXPECT_EQ(listed.run.exit_code, 0) << listed.run.error_output;
+    std::vector<std::string> marked;
+    for (const std::string& line : lines_of(listed.output)) {
+        const std::string marker = "  removed by the next good run (keepdays = 30)";
+        if (line.size() > marker.size() && line.compare(line.size() - marker.size(), marker.size(), marker) == 0)
+            marked.push_back(line.substr(0, line.size() - marker.size()));
+    }
+    EXPECT_EQ(marked, (std::vector<std::string>{"  " + forty_days, "  2020-01-01_000000"}))
+        << listed.output;
+
     started_program program(f.home, {.display = shared_display().name});
     x_probe probe(shared_display().name);
     x_window window;
