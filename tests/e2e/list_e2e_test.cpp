@@ -157,3 +157,52 @@ TEST(List, OutputWithoutAReaderEndsWithOneAndAMessage)
             << result.error_output;
     }
 }
+
+TEST(List, ServersThatDropOrNeverAnswerTheConnectionAreNamedAndBothModesEnd)
+{
+    backup_fixture f;
+    dropping_listener dropping;
+    silent_listener silent;
+    std::string docs = f.make_source("docs", {{"a.txt", "a"}});
+    fs::create_directories(f.daemon.module_path + "/actual/docs");
+    f.configure(f.server_defaults() +                                          // lines 1-5
+                "[dir0]\npath = " + docs + "\nlabel = dropped\nhost = " +      // 6-8
+                dropping.address + "\n" +                                      // 9
+                "[dir1]\npath = " + docs + "\nlabel = silent\nhost = " +       // 10-12
+                silent.address + "\n" +                                        // 13
+                "[dir2]\npath = " + docs + "\nlabel = docs\n");                // 14-16
+    const std::string dropped_at = "backup@" + dropping.address + "::backup/actual/";
+    const std::string silent_at = "backup@" + silent.address + "::backup/actual/";
+
+    auto listed = f.run_mode({"--list"});
+    EXPECT_EQ(listed.run.exit_code, 4);
+    // Columns aligned to the longest address, whichever that is.
+    std::vector<std::string> rows = lines_of(listed.output);
+    ASSERT_EQ(rows.size(), 3u) << listed.output;
+    const std::pair<std::string, std::string> shown[] = {
+        {"dropped", dropped_at + "dropped/"}, {"silent", silent_at + "silent/"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(rows[i].rfind(shown[i].first + " ", 0), 0u) << rows[i];
+        EXPECT_NE(rows[i].find(shown[i].second), std::string::npos) << rows[i];
+        EXPECT_EQ(rows[i].substr(rows[i].size() - 12), "  not listed") << rows[i];
+    }
+    EXPECT_EQ(rows[2].substr(rows[2].size() - 33), "  mirror present  no dated copies") << rows[2];
+    std::vector<std::string> errors = lines_of(listed.run.error_output);
+    ASSERT_EQ(errors.size(), 2u) << listed.run.error_output;
+    // Each in rsync's own words, whatever they are.
+    EXPECT_EQ(errors[0].rfind("quorvel: cannot list " + dropped_at + ": ", 0), 0u) << errors[0];
+    EXPECT_GT(errors[0].size(), ("quorvel: cannot list " + dropped_at + ": ").size());
+    EXPECT_EQ(errors[1].rfind("quorvel: cannot list " + silent_at + ": ", 0), 0u) << errors[1];
+    EXPECT_NE(errors[1].find("timeout"), std::string::npos) << errors[1];
+
+    auto checked = f.run_mode({"--check"});
+    EXPECT_EQ(checked.run.exit_code, 4);
+    std::vector<std::string> problems = lines_of(checked.output);
+    ASSERT_EQ(problems.size(), 3u) << checked.output;
+    EXPECT_EQ(problems[0].rfind("config.txt:9: [dir0] host: cannot list " + dropped_at + ": ", 0), 0u)
+        << problems[0];
+    EXPECT_EQ(problems[1].rfind("config.txt:13: [dir1] host: cannot list " + silent_at + ": ", 0), 0u)
+        << problems[1];
+    EXPECT_EQ(problems[2], "3 directories to back up, 2 problems.");
+    std::printf("a dropped connection in rsync's words: %s\n", errors[0].c_str());
+}

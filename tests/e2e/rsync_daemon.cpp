@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -160,4 +161,24 @@ silent_listener::~silent_listener()
         close(queued_fd);
     if (fd >= 0)
         close(fd);
+}
+
+dropping_listener::dropping_listener()
+{
+    closer = std::thread([this] {
+        while (!stopping.load()) {
+            pollfd waiting{listening.fd, POLLIN, 0};
+            if (poll(&waiting, 1, 100) != 1)
+                continue;
+            int connection = accept4(listening.fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection >= 0)
+                close(connection);
+        }
+    });
+}
+
+dropping_listener::~dropping_listener()
+{
+    stopping.store(true);
+    closer.join();
 }

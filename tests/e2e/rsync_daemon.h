@@ -1,7 +1,9 @@
 // A real rsync daemon on a loopback address of its own, for the end-to-end tests.
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 struct rsync_daemon_options {
     std::string user = "backup";          // the auth user
@@ -45,4 +47,18 @@ struct silent_listener {
     std::string address;
     int fd = -1;
     int queued_fd = -1;  // the connection that fills the queue
+};
+
+// A server on port 873 of a loopback address of its own that takes each connection and
+// closes it at once, before a word is said: a daemon that drops the connection.
+struct dropping_listener {
+    dropping_listener();
+    ~dropping_listener();
+    dropping_listener(const dropping_listener&) = delete;
+    dropping_listener& operator=(const dropping_listener&) = delete;
+
+    silent_listener listening;
+    std::string address = listening.address;
+    std::atomic<bool> stopping{false};
+    std::thread closer;
 };
