@@ -134,7 +134,9 @@ run writes "quorvel: N succeeded, M failed." and one line per failed folder to s
 error, and the [postrun] commands get QUORVEL_SUCCEEDED, QUORVEL_FAILED and
 QUORVEL_FAILED_LABELS in their environment, for instance to send a mail. The exit code
 tells how the run ended: 0 done, 1 error, 2 aborted, 3 shutdown cancelled, 11 rights
-missing.
+missing. A run in which folders failed still ends with 0, unless it was started with
+--strict: then it ends with 4, and Task Scheduler's "Last Run Result" shows (0x4)
+instead of "The operation completed successfully".
 
 Every day with Task Scheduler
 -----------------------------
@@ -145,7 +147,8 @@ Every day with Task Scheduler
    only in the elevated token).
 3. Triggers: New..., Daily, at the time you want.
 4. Actions: New..., Start a program. Program: C:\Quorvel\quorvel.exe. Arguments:
-   --silent (no message box, nothing waits for a key). Start in: C:\Quorvel.
+   --silent --strict (no message box, nothing waits for a key; a failed folder makes
+   the exit code 4, so "Last Run Result" shows it). Start in: C:\Quorvel.
 5. Settings: tick "Stop the task if it runs longer than" a few hours, so a stuck server
    never keeps the next day's run from starting.
 TEXT

@@ -8,7 +8,7 @@
 
 std::string usage_text()
 {
-    return "Usage: quorvel [--silent] [--shutdown]\n"
+    return "Usage: quorvel [--silent] [--shutdown] [--strict]\n"
            "       quorvel --check\n"
            "       quorvel --list [<label> [<path>]]\n"
            "       quorvel --help | --version\n"
@@ -18,6 +18,7 @@ std::string usage_text()
            "\n"
            "  --silent         run unattended: no dialog, no wait for a key\n"
            "  --shutdown       after the run, count down two minutes and power off\n"
+           "  --strict         end with exit code 4 when any directory failed\n"
            "  --check          report every problem of the configuration; back up nothing\n"
            "  --list           show what the server holds: each directory's mirror and dated\n"
            "                   copies, or with a label and a path the versions of that file\n"

@@ -56,7 +56,7 @@ void end_run(exit_reason reason, const std::string& detail)
 
 void exit_normally()
 {
-    exit_program(std::string(), exit_code::normal);
+    exit_program(std::string(), finished_run_code(the_run.strict, the_run.failed));
 }
 
 int ask_question(unsigned style, const char* format, ...)

@@ -17,7 +17,8 @@
 // pairs them.
 [[noreturn]] void end_run(exit_reason reason, const std::string& detail = std::string());
 
-// exit_program with no message and code 0.
+// exit_program with no message and the code of a finished run: 0, or 4 when the run is
+// strict and a directory failed.
 [[noreturn]] void exit_normally();
 
 // Shows the formatted question (cut at 4095 bytes) with the given box style and returns

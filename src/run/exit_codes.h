@@ -11,7 +11,8 @@ enum class exit_code : int {
     fatal = 1,              // any fatal error (its text says which), or arguments not understood
     user_abort = 2,         // window closed, or a failed command not continued
     shutdown_canceled = 3,  // the shutdown countdown was cancelled
-    needs_attention = 4,    // a mode found something to look at (a problem, a server not listed)
+    needs_attention = 4,    // a mode found something to look at (a problem, a server not listed);
+                            // a run with --strict in which a directory failed
     unsupported_os = 10,    // the operating system is too old (Windows only)
     no_privileges = 11,     // backup, restore or shutdown rights not granted
 };
@@ -26,6 +27,14 @@ constexpr exit_code all_exit_codes[] = {
 constexpr int exit_status(exit_code code)
 {
     return static_cast<int>(code);
+}
+
+// The code of a run that got to its end (the final wait, or the power-off requested): 0,
+// so that scripts relying on it see no change, unless the run was started with --strict
+// and a directory failed; then 4, so that a scheduler shows the backup as failed.
+constexpr exit_code finished_run_code(bool strict, int failed_directories)
+{
+    return strict && failed_directories > 0 ? exit_code::needs_attention : exit_code::normal;
 }
 
 // Why a run ends early or with a message.

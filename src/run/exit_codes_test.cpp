@@ -50,7 +50,7 @@ TEST(ExitReasons, EveryCodeHasAReasonAndEveryTextIsDistinct)
 {
     std::set<int> reached = {
         exit_status(exit_code::normal),           // exit_normally, no text
-        exit_status(exit_code::needs_attention),  // a mode's findings are its text
+        exit_status(exit_code::needs_attention),  // a mode's findings are its text; a strict run
     };
     std::set<std::string> texts;
     for (const exit_reason_entry& entry : exit_reasons) {

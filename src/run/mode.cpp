@@ -25,6 +25,7 @@ constexpr known_option known_options[] = {
     {"list", {}, mode::list},
     {"shutdown", {}, mode::backup, &run_flags::shutdown_when_finished},
     {"silent", {}, mode::backup, &run_flags::silent_mode},
+    {"strict", {}, mode::backup, &run_flags::strict},
 };
 
 // True when the argument is the word after "--" or "/", in any letter case.

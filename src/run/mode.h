@@ -19,6 +19,8 @@ enum class mode {
 struct run_flags {
     bool shutdown_when_finished = false;
     bool silent_mode = false;
+    // A directory that failed makes the exit code 4, so that a scheduler sees it.
+    bool strict = false;
 };
 
 // What the arguments ask for.

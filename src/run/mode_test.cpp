@@ -15,21 +15,26 @@ TEST(ReadFlags, BothPrefixesInAnyLetterCase)
         std::vector<std::string> args;
         bool shutdown;
         bool silent;
+        bool strict;
     } cases[] = {
-        {{}, false, false},
-        {{"--silent"}, false, true},
-        {{"--SiLeNt"}, false, true},
-        {{"/SILENT"}, false, true},
-        {{"/shutdown"}, true, false},
-        {{"--ShutDown"}, true, false},
-        {{"/silent", "--shutdown"}, true, true},
-        {{"-silent", "silent", "shutdown", "--silent=1"}, false, false},
-        {{"--silent", "--silent", "other"}, false, true},
+        {{}, false, false, false},
+        {{"--silent"}, false, true, false},
+        {{"--SiLeNt"}, false, true, false},
+        {{"/SILENT"}, false, true, false},
+        {{"/shutdown"}, true, false, false},
+        {{"--ShutDown"}, true, false, false},
+        {{"/silent", "--shutdown"}, true, true, false},
+        {{"-silent", "silent", "shutdown", "--silent=1"}, false, false, false},
+        {{"--silent", "--silent", "other"}, false, true, false},
+        {{"--strict"}, false, false, true},
+        {{"/STRICT", "--Silent"}, false, true, true},
+        {{"strict", "--", "--strict"}, false, false, false},
     };
     for (auto& c : cases) {
         run_flags flags = decide_mode(c.args, posix).flags;
         EXPECT_EQ(flags.shutdown_when_finished, c.shutdown);
         EXPECT_EQ(flags.silent_mode, c.silent);
+        EXPECT_EQ(flags.strict, c.strict);
     }
 }
 

@@ -38,6 +38,7 @@ struct command_failure {
 struct run_state {
     bool shutdown_when_finished = false;
     bool silent_mode = false;
+    bool strict = false;  // a failed directory makes the exit code 4
     int line_y = 0;      // pixel row of the next line in the window
     box_column boxes;    // the directories' status boxes
     int succeeded = 0;   // directory outcomes

@@ -106,6 +106,7 @@ void start_up(const run_flags& flags)
         end_run(exit_reason::no_privileges);
 
     the_run.shutdown_when_finished = flags.shutdown_when_finished;
+    the_run.strict = flags.strict;
 
     end_run_at(find_home());
     end_run_at(open_home_log());

@@ -56,7 +56,7 @@ TEST(Arguments, HelpPrintsTheUsageAndStartsNothing)
         answered_start s = start_with(home.path, {help, "--shutdown"});
         EXPECT_EQ(s.result.exit_code, 0);
         EXPECT_EQ(s.result.error_output, "");
-        EXPECT_EQ(s.output.rfind("Usage: quorvel [--silent] [--shutdown]\n", 0), 0u) << s.output;
+        EXPECT_EQ(s.output.rfind("Usage: quorvel [--silent] [--shutdown] [--strict]\n", 0), 0u) << s.output;
         EXPECT_NE(s.output.find("--version"), std::string::npos);
         expect_nothing_started(home.path);
     }
@@ -106,7 +106,7 @@ TEST(Arguments, AnUnknownOptionIsNamedWithTheUsageAndEndsWithOne)
         answered_start s = start_with(home.path, c.arguments);
         EXPECT_EQ(s.result.exit_code, 1);
         EXPECT_EQ(s.result.error_output.rfind("quorvel: unknown option " + c.named +
-                                                  "\n\nUsage: quorvel [--silent] [--shutdown]\n",
+                                                  "\n\nUsage: quorvel [--silent] [--shutdown] [--strict]\n",
                                               0),
                   0u)
             << s.result.error_output;

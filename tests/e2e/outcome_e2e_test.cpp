@@ -82,6 +82,45 @@ TEST(Outcome, SilentRunWithFailuresEndsWithZeroAndReportsThem)
     EXPECT_EQ(r.error_output.find("not-the-password"), std::string::npos);
 }
 
+// --strict, for a scheduler: a finished run in which a directory failed ends with 4,
+// whether it ends by itself (silent) or by the window closed in the final wait; a run
+// whose directories all succeeded still ends with 0.
+TEST(Outcome, StrictRunEndsWithFourWhenADirectoryFailedAndZeroOtherwise)
+{
+    backup_fixture f;
+    std::string docs = f.make_source("docs", {{"a.txt", "alpha"}});
+    std::string gone = f.data + "/gone";
+    std::string good = f.server_defaults() + "[dir0]\npath = " + docs + "\nlabel = docs\n";
+    f.configure(good + missing_section(1, gone, "gone"));
+
+    run_result r = run_quorvel(f.home, {.arguments = {"--silent", "--strict"},
+                                        .display = shared_display().name, .timeout_seconds = 120});
+    EXPECT_EQ(r.exit_code, 4) << r.error_output;
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/docs/a.txt"), "alpha");
+    EXPECT_EQ(report_lines(r.error_output),
+              (std::vector<std::string>{"quorvel: 1 succeeded, 1 failed.",
+                                        "quorvel: dir1 \"gone\" " + gone + ": Bad directory (500)"}));
+    std::vector<std::string> log = log_messages(f.home);
+    ASSERT_FALSE(log.empty());
+    // No message: nothing more is shown than the boxes and the outcome lines already say.
+    EXPECT_TRUE(messages_matching(log, "Exit message: ").empty());
+    EXPECT_EQ(log.back(), "Application exit with errorcode 4");
+
+    {
+        x_probe probe(shared_display().name);
+        started_program program(f.home, {.arguments = {"/STRICT"}, .display = shared_display().name});
+        run_result closed = expect_boxes_and_close(probe, program, {success_fill, error_fill});
+        EXPECT_EQ(closed.exit_code, 4) << closed.error_output;
+    }
+
+    f.configure(good);
+    r = run_quorvel(f.home, {.arguments = {"--Strict", "--silent"}, .display = shared_display().name,
+                             .timeout_seconds = 120});
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_EQ(r.error_output, "quorvel: 1 succeeded, 0 failed.\n");
+    EXPECT_EQ(log_messages(f.home).back(), "Application exit with errorcode 0");
+}
+
 TEST(Outcome, AllGoodRunWritesOnlyTheSummaryLine)
 {
     backup_fixture f;

@@ -118,26 +118,33 @@ bool countdown_shown(x_probe& probe, unsigned long window)
 
 }  // namespace
 
-// The one long test: two runs count down side by side on their own displays, one whose
-// power-off request is accepted and one whose request is refused.
+// The one long test: three runs count down side by side on their own displays, one whose
+// power-off request is accepted, one whose request is refused, and a strict one with a
+// failed directory whose request is accepted.
 TEST(ShutdownCountdown, EndsInThePowerOffRequest)
 {
-    temp_dir accepted_home, refused_home;
+    temp_dir accepted_home, refused_home, strict_home;
     lay_out_home(accepted_home.path, {});
     lay_out_home(refused_home.path, {});
+    lay_out_home(strict_home.path, {.config_text = "[dir0]\npath = " + strict_home.path +
+                                                   "/gone\nlabel = gone\n"});
     std::string accepting = shutdown_stand_in(accepted_home.path + "/stand-in", 0);
     std::string refusing = shutdown_stand_in(refused_home.path + "/stand-in", 1);
-    virtual_display accepted_display, refused_display;
+    std::string strict_accepting = shutdown_stand_in(strict_home.path + "/stand-in", 0);
+    virtual_display accepted_display, refused_display, strict_display;
 
     auto options = [](const std::string& display, const std::string& stand_ins) {
         return run_options{.arguments = {"--shutdown", "--silent"}, .display = display,
                            .env = {{"PATH", path_without_sbin(stand_ins)}}};
     };
-    int accepted_err = -1, refused_err = -1;
+    run_options strict_options = options(strict_display.name, strict_accepting);
+    strict_options.arguments.push_back("--strict");
+    int accepted_err = -1, refused_err = -1, strict_err = -1;
     int accepted_pid = start_quorvel(accepted_home.path, options(accepted_display.name, accepting),
                                      &accepted_err);
     int refused_pid = start_quorvel(refused_home.path, options(refused_display.name, refusing),
                                     &refused_err);
+    int strict_pid = start_quorvel(strict_home.path, strict_options, &strict_err);
 
     {
         x_probe probe(accepted_display.name);
@@ -162,6 +169,7 @@ TEST(ShutdownCountdown, EndsInThePowerOffRequest)
 
     run_result accepted = wait_quorvel(accepted_pid, accepted_err, 300);
     run_result refused = wait_quorvel(refused_pid, refused_err, 60);
+    run_result strict = wait_quorvel(strict_pid, strict_err, 60);
 
     EXPECT_EQ(accepted.exit_code, 0) << accepted.error_output;
     EXPECT_EQ(accepted.error_output, "quorvel: 0 succeeded, 0 failed.\n");
@@ -178,6 +186,15 @@ TEST(ShutdownCountdown, EndsInThePowerOffRequest)
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[log.size() - 2], "Exit message: Failed to initiate shutdown!");
     EXPECT_EQ(log.back(), "Application exit with errorcode 1");
+
+    // The power-off is requested all the same; the code tells the scheduler what failed.
+    EXPECT_EQ(strict.exit_code, 4) << strict.error_output;
+    EXPECT_EQ(strict.error_output.rfind("quorvel: 0 succeeded, 1 failed.\n", 0), 0u) << strict.error_output;
+    EXPECT_EQ(read_text_file(strict_accepting + "/calls.txt"), power_off_call);
+    log = log_messages(strict_home.path);
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "Shutdown initiated successfully.");
+    EXPECT_EQ(log.back(), "Application exit with errorcode 4");
 }
 
 TEST(ShutdownCountdown, EscapeHeldOrCloseButtonCancels)

@@ -109,10 +109,15 @@ else
   echo "SKIPPED: a member's run: this machine's bounding set lacks the capabilities"
 fi
 
-# The service's own command, in the system home: a silent run backs the directory up.
+# The service's own command, as the installed unit has it, in the system home: a silent,
+# strict run backs the directory up and ends with 0.
+unit=$(dpkg -L quorvel | grep '/quorvel\.service$' | head -n 1)
+command=$(sed -n 's/^ExecStart=//p' "$unit")
+[ -n "$command" ] || fail "no ExecStart in $unit"
 code=0
-(cd "$home" && xvfb-run -a /usr/bin/quorvel --silent) || code=$?
-[ "$code" = 0 ] || fail "the silent run in the system home ended with $code"
+# The command holds no quotes: its words are split as systemd would split them.
+(cd "$home" && $command) || code=$?
+[ "$code" = 0 ] || fail "the service's command ($command) in the system home ended with $code"
 [ "$(cat "$work/server/module/actual/docs/a.txt" 2>/dev/null)" = "installed and on a schedule" ] ||
   fail "the directory did not arrive on the server"
 grep -q "Application exit with errorcode 0" "$home/log/quorvel.log" || fail "no log of the run"

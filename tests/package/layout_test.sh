@@ -56,8 +56,8 @@ grep -qx 'Persistent=true' "$units/quorvel.timer" || fail "the timer is not pers
 grep -q '^RandomizedDelaySec=' "$units/quorvel.timer" || fail "the timer has no randomised delay"
 grep -qx 'WorkingDirectory=/var/lib/quorvel' "$units/quorvel.service" ||
   fail "the service does not run in the system home"
-grep -q '^ExecStart=/usr/bin/xvfb-run -a .*/quorvel --silent$' "$units/quorvel.service" ||
-  fail "the service does not run quorvel --silent through xvfb-run"
+grep -q '^ExecStart=/usr/bin/xvfb-run -a .*/quorvel --silent --strict$' "$units/quorvel.service" ||
+  fail "the service does not run quorvel --silent --strict through xvfb-run"
 if ! command -v systemd-analyze >/dev/null; then
   echo "SKIPPED: systemd-analyze verify: systemd-analyze is not installed here"
 elif ! probe=$(printf '[Service]\nType=oneshot\nExecStart=/bin/true\n' > "$stage/probe.service" &&

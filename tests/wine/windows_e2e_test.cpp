@@ -348,6 +348,29 @@ TEST(WindowsBadInput, DrivelessAndMissingPathsStartNoRsyncAndAMissingCommandEnds
     EXPECT_EQ(log[log.size() - 2], "Exit message: User abort.");
 }
 
+// What a scheduled task runs: /silent /strict ends with 4 when a folder failed, so that
+// Task Scheduler's "Last Run Result" shows it, and with 0 when every folder was backed up.
+TEST(WindowsStrict, AFailedFolderEndsWithFourAndAGoodRunWithZero)
+{
+    windows_fixture f;
+    std::string docs = f.make_source("docs", {{"a.txt", "alpha"}});
+    std::string good = f.server_defaults() + "[dir0]\npath = " + windows_path(docs) + "\nlabel = docs\n";
+    f.configure(good + "[dir1]\npath = " + windows_path(f.data + "/missing") + "\nlabel = missing\n");
+    run_result r = f.run({"/silent", "/strict"});
+    EXPECT_EQ(r.exit_code, 4) << r.error_output;
+    EXPECT_EQ(read_text_file(f.daemon.module_path + "/actual/docs/a.txt"), "alpha");
+    std::vector<std::string> log = windows_log_messages(f.home);
+    EXPECT_EQ(messages_matching(log, "Errorcode: "),
+              (std::vector<std::string>{"Errorcode: 0", "Errorcode: 500"}));
+    EXPECT_TRUE(messages_matching(log, "Exit message: ").empty());
+    EXPECT_EQ(log.back(), "Application exit with errorcode 4");
+
+    f.configure(good);
+    r = f.run({"--SILENT", "--Strict"});
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    EXPECT_EQ(windows_log_messages(f.home).back(), "Application exit with errorcode 0");
+}
+
 TEST(WindowsArguments, HelpVersionAndUnknownOptionsStartNothing)
 {
     struct {
@@ -356,8 +379,8 @@ TEST(WindowsArguments, HelpVersionAndUnknownOptionsStartNothing)
         std::string output_start;  // of standard output
         std::string error_start;   // of standard error
     } cases[] = {
-        {{"/?"}, 0, "Usage: quorvel [--silent] [--shutdown]\n", ""},
-        {{"--HELP", "--shutdown"}, 0, "Usage: quorvel [--silent] [--shutdown]\n", ""},
+        {{"/?"}, 0, "Usage: quorvel [--silent] [--shutdown] [--strict]\n", ""},
+        {{"--HELP", "--shutdown"}, 0, "Usage: quorvel [--silent] [--shutdown] [--strict]\n", ""},
         {{"--version"}, 0, std::string("Quorvel ") + QUORVEL_RELEASE_VERSION + "\n", ""},
         {{"/bogus"}, 1, "", "quorvel: unknown option /bogus\n\nUsage: quorvel"},
         {{"--silent", "-n"}, 1, "", "quorvel: unknown option -n\n\nUsage: quorvel"},
