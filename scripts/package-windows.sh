@@ -13,7 +13,10 @@ if ! command -v zip >/dev/null; then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq zip
 fi
 
-version=$(sed -n 's/^constexpr const char\* product_version = "\(.*\)";/\1/p' src/product.h)
+# The release's version, as --version and the program's version information give it (the
+# window's header keeps a version of its own).
+version=$(sed -n 's/^project(quorvel VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "No version in CMakeLists.txt's project() line." >&2; exit 1; }
 name=quorvel-$version-windows-x64
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
