@@ -96,3 +96,22 @@ TEST_F(FilesTest, RemoveEmptyDirectoryTakesOnlyAnEmptyDirectory)
     EXPECT_TRUE(fs::exists(root / "file"));
     EXPECT_FALSE(remove_empty_directory(at("nothing")));
 }
+
+// The empty-source test and the exclude file's test: only what is certain counts.
+TEST_F(FilesTest, EmptyDirectoriesAndReadableFileSizes)
+{
+    fs::create_directories(root / "empty");
+    fs::create_directories(root / "hidden_only");
+    std::ofstream(root / "hidden_only" / ".keep");
+    EXPECT_TRUE(directory_is_empty(at("empty")));
+    EXPECT_FALSE(directory_is_empty(at("hidden_only")));
+    EXPECT_FALSE(directory_is_empty(root.string()));
+    EXPECT_FALSE(directory_is_empty(at("file")));
+    EXPECT_FALSE(directory_is_empty(at("nothing")));
+
+    EXPECT_EQ(readable_file_size(at("file")), std::optional<std::uintmax_t>(1));
+    EXPECT_EQ(readable_file_size(at(".hidden")), std::optional<std::uintmax_t>(1));
+    EXPECT_EQ(readable_file_size(at("dir")), std::nullopt);
+    EXPECT_EQ(readable_file_size(at("pipe")), std::nullopt);  // never opened: no wait
+    EXPECT_EQ(readable_file_size(at("nothing")), std::nullopt);
+}

@@ -99,3 +99,24 @@ TEST(WindowsFiles, OwnerOnlyFolderLetsInOnlyTheAccountAdministratorsAndSystem)
     EXPECT_NE(std::find(plain.begin(), plain.end(), "S-1-1-0"), plain.end());
     fs::remove_all(root);
 }
+
+TEST(WindowsFiles, EmptyFoldersAndReadableFileSizesWithWideNames)
+{
+    fs::path root = fs::temp_directory_path() / fs::path(u8"quorvel empty ž€ 日本");
+    fs::remove_all(root);
+    fs::create_directories(root / "empty");
+    fs::create_directories(root / "hidden only");
+    std::ofstream(root / "hidden only" / ".keep");
+    std::ofstream(root / u8"list ž.txt", std::ios::binary) << "*.tmp\n";
+    std::u8string root_text = root.u8string();
+    std::string base(root_text.begin(), root_text.end());
+
+    EXPECT_TRUE(directory_is_empty(base + "\\empty"));
+    EXPECT_TRUE(directory_is_empty(base + "\\empty\\"));
+    EXPECT_FALSE(directory_is_empty(base + "\\hidden only"));
+    EXPECT_FALSE(directory_is_empty(base + "\\missing"));
+    EXPECT_EQ(readable_file_size(base + "\\list \xc5\xbe.txt"), std::optional<std::uintmax_t>(6));
+    EXPECT_EQ(readable_file_size(base + "\\empty"), std::nullopt);
+    EXPECT_EQ(readable_file_size(base + "\\missing.txt"), std::nullopt);
+    fs::remove_all(root);
+}

@@ -114,6 +114,12 @@ void run_directory_jobs()
         set_env_utf8("RSYNC_PASSWORD", entry.password);
         log_line("Trying directory: %s", plan->local_path.c_str());
         log_unclear_switches(entry.section);
+        // The box says only that the exclude file failed; the log says which one.
+        if (plan->refused == refusal::bad_exclude_file)
+            log_line("Exclude file not usable: %s", plan->exclude_file.c_str());
+        // rsync's -x leaves these out without a word of its own.
+        for (const std::string& point : plan->mounts_not_crossed)
+            log_line("Mount point not crossed: %s", point.c_str());
         carry_out(entry, *plan);
     }
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "exec/command_line.h"
+
 namespace {
 
 const utc_time start{2008, 3, 7, 9, 5, 1};
@@ -170,4 +174,48 @@ TEST(RsyncArguments, ServerFoldersLieWhereTheRunPutsMirrorsAndDatedCopies)
     EXPECT_EQ(daemon_address(job, "bk/x/"), "ann@backup.example::bk/x/");
     job.login = "";
     EXPECT_EQ(daemon_address(job, "bk/x/"), "backup.example::bk/x/");
+}
+
+TEST(RsyncArguments, SwitchesChangeOnlyTheirOwnOption)
+{
+    const std::string fixed = rsync_fixed_options;
+    const std::string after_x = fixed.substr(fixed.find(' '));
+    struct {
+        bool rsync_job_settings::*key;
+        std::string options;
+    } rows[] = {
+        {&rsync_job_settings::cross_mounts, "-avzi" + after_x},
+        {&rsync_job_settings::hard_links, fixed + " -H"},
+        {&rsync_job_settings::acls, fixed + " -A"},
+        {&rsync_job_settings::xattrs, fixed + " -X"},
+        {&rsync_job_settings::sparse, fixed + " -S"},
+    };
+    EXPECT_EQ(rsync_options(plain_job()), fixed);
+    for (auto& row : rows) {
+        rsync_job_settings job = plain_job();
+        job.*row.key = true;
+        EXPECT_EQ(rsync_options(job), row.options);
+        EXPECT_EQ(build_rsync_arguments(job, start).rfind(row.options + " --log-file=", 0), 0u);
+    }
+    rsync_job_settings all = plain_job();
+    all.cross_mounts = all.hard_links = all.acls = all.xattrs = all.sparse = true;
+    EXPECT_EQ(rsync_options(all), "-avzi" + after_x + " -H -A -X -S");
+}
+
+TEST(RsyncArguments, EachExcludeIsOneArgumentBeforeTheSource)
+{
+    rsync_job_settings job = plain_job();
+    job.excludes = {"*.tmp", "Cache Folder/", "--delete", "say \"hi\"", "[a-z]\\*", "Café/"};
+    job.exclude_file = "/home/q/config/ann/my list.txt";
+    EXPECT_EQ(build_rsync_arguments(job, start),
+              std::string(rsync_fixed_options) +
+                  " --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
+                  " --exclude=*.tmp \"--exclude=Cache Folder/\" --exclude=--delete"
+                  " \"--exclude=say \\\"hi\\\"\" --exclude=[a-z]\\* --exclude=Café/"
+                  " --exclude-from=\"/home/q/config/ann/my list.txt\""
+                  " \"/home/ann/Documents/Projects/\" ann@backup.example::homes/ann/actual/projects/");
+    // What the runner hands to rsync: each pattern whole, behind its own --exclude=.
+    const std::vector<std::string> split = split_parameters(build_rsync_arguments(job, start));
+    for (const std::string& pattern : job.excludes)
+        EXPECT_EQ(std::count(split.begin(), split.end(), "--exclude=" + pattern), 1) << pattern;
 }

@@ -31,7 +31,7 @@ TEST(Settings, BackupYesAndOneKeepDatedCopiesAndAnyOtherWordIsNamedInTheLog)
     run_result r = f.run_silent();
     ASSERT_EQ(r.exit_code, 0) << r.error_output;
 
-    for (const std::string& label : {"yes", "one"}) {
+    for (const std::string label : {"yes", "one"}) {
         std::vector<std::string> kept = entries_below(module + "/backup/" + label);
         ASSERT_EQ(kept.size(), 2u) << label;  // one stamp folder and a.txt in it
         EXPECT_EQ(read_text_file(module + "/backup/" + label + "/" + kept[1]), label + " 1");
