@@ -47,6 +47,7 @@ constexpr outcome_row outcome_table[] = {
     {refused(refusal::unfinished_restore), {"Restore unfinished", error}},
     {refused(refusal::source_empty), {"Source is empty", error}},
     {refused(refusal::bad_exclude_file), {"Bad exclude file", error}},
+    {refused(refusal::server_silent), {"Server did not answer earlier in this run", error}},
     {refused(refusal::bad_keepdays), {"Bad keepdays value", error}},
     {runner_end(run_failed_to_start), {"Could not start rsync", error}},
     {runner_end(run_exit_unreadable), {"Exit code unreadable", error}},

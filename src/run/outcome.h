@@ -42,6 +42,7 @@ enum class refusal : int {
     source_empty = 505,      // mirrored, it would empty the server's copy
     bad_exclude_file = 506,  // a list of patterns the user wrote that cannot be read
     unfinished_restore = 507,  // a restore into it has not finished (its marker is there)
+    server_silent = 508,     // its host did not answer an earlier directory of the run
     bad_keepdays = 509,      // keepdays is not a whole number of days from 0 to 36500
 };
 

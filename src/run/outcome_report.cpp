@@ -99,9 +99,14 @@ std::string one_line_text(const std::string& text, bool always_quoted)
 
 std::string directory_failure_text(const directory_failure& failure)
 {
-    return failure.section + " " + one_line_text(failure.label, true) + " " +
-           one_line_text(failure.local_path, false) + ": " + outcome_text(failure.result) + " (" +
-           std::to_string(errorcode(failure.result)) + ")";
+    std::string text = failure.section + " " + one_line_text(failure.label, true) + " " +
+                       one_line_text(failure.local_path, false) + ": " +
+                       outcome_text(failure.result) + " (" +
+                       std::to_string(errorcode(failure.result)) + ")";
+    // The reason is one safe line already (shown_reason), and the line's last field.
+    if (failure.reason)
+        text += ": " + *failure.reason;
+    return text;
 }
 
 std::string command_failure_text(const command_failure& failure)

@@ -18,7 +18,8 @@
 std::string one_line_text(const std::string& text, bool always_quoted);
 
 // One failed directory: "<section> <label, quoted> <local path>: <outcome text>
-// (<errorcode>)", the outcome text being the one the directory's box shows.
+// (<errorcode>)", the outcome text being the one the directory's box shows, followed by
+// ": <reason>" when rsync gave one.
 std::string directory_failure_text(const directory_failure& failure);
 
 // One failed command: "<section> cmd<index> <program, quoted>: <how it ended>", which is

@@ -57,13 +57,16 @@ TEST(OutcomeReport, OneLinePerFailureWithTheBoxText)
         {"dir4", "my docs", "/home/ann/My Docs", refused(refusal::bad_directory)},
         {"dir7", "two\nlines \"q\"", "/data/a\nb", rsync_exited(7)},
         {"dir9", "\xFF\xFE", "/srv/\xFF", rsync_exited(23)},
+        {"dir10", "m", "/m", rsync_exited(5), "auth failed on module backup"},
     };
-    EXPECT_EQ(outcome_report_text(1, 4, failures),
-              "quorvel: 1 succeeded, 4 failed.\n"
+    EXPECT_EQ(outcome_report_text(1, 5, failures),
+              "quorvel: 1 succeeded, 5 failed.\n"
               "quorvel: dir3 \"photos\" /srv/photos: Error in socket I/O (10)\n"
               "quorvel: dir4 \"my docs\" \"/home/ann/My Docs\": Bad directory (500)\n"
               "quorvel: dir7 \"two\\nlines \\\"q\\\"\" \"/data/a\\nb\": Errorcode 7 (7)\n"
-              "quorvel: dir9 \"\\xFF\\xFE\" \"/srv/\\xFF\": Partial transfer due to error (23)\n");
+              "quorvel: dir9 \"\\xFF\\xFE\" \"/srv/\\xFF\": Partial transfer due to error (23)\n"
+              "quorvel: dir10 \"m\" /m: Error starting client-server protocol (5): auth failed on "
+              "module backup\n");
 }
 
 TEST(OutcomeReport, ThousandFailuresAreEachOnTheirOwnLine)

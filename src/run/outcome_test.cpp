@@ -51,6 +51,7 @@ TEST(OutcomeTable, NamedCodes)
         {refused(refusal::bad_label), 503, "Bad label", error_severity},
         {refused(refusal::label_used_twice), 504, "Label used twice", error_severity},
         {refused(refusal::unfinished_restore), 507, "Restore unfinished", error_severity},
+        {refused(refusal::server_silent), 508, "Server did not answer earlier in this run", error_severity},
         {refused(refusal::bad_keepdays), 509, "Bad keepdays value", error_severity},
     };
     for (const row& r : rows) {
@@ -67,7 +68,7 @@ TEST(OutcomeTable, UnnamedCodes)
 {
     for (int code : {-1, 7, 8, 9, 15, 19, 26, 29, 31, 34, 36, 99, 499, 510, 1000})
         EXPECT_EQ(find_outcome(rsync_exited(code)), nullptr) << code;
-    for (int code : {499, 508, 510, 1000})
+    for (int code : {499, 510, 1000})
         EXPECT_EQ(find_outcome({outcome_kind::refused, code}), nullptr) << code;
 }
 

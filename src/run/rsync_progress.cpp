@@ -5,11 +5,13 @@
 
 #include "platform/text.h"
 #include "run/outcome.h"
+#include "run/rsync_reason.h"
 
 namespace {
 
-// Enough of a line to see its date, time, process id and item code.
-constexpr std::size_t kept_line_bytes = 64;
+// Enough of a line to see its date, time, process id and item code, or the whole of
+// a reason the program shows.
+constexpr std::size_t kept_line_bytes = max_reason_bytes + 64;
 
 // The most read in one call: the caller waits for it before it looks at the abort flag.
 constexpr std::size_t most_bytes_per_read = 4u << 20;
@@ -46,8 +48,12 @@ void take_log_bytes(rsync_log_lines& lines, std::string_view bytes)
             lines.line_start.append(piece.substr(0, kept_line_bytes - lines.line_start.size()));
         if (end == std::string_view::npos)
             return;
-        if (itemizes_a_file(lines.line_start))
+        if (itemizes_a_file(lines.line_start)) {
             ++lines.files_sent;
+        } else if (!lines.first_error) {
+            if (std::optional<std::string_view> message = error_message_of_log_line(lines.line_start))
+                lines.first_error = std::string(*message);
+        }
         lines.line_start.clear();
         bytes.remove_prefix(end + 1);
     }
@@ -106,16 +112,43 @@ std::string appended_log_text(const rsync_log_follower& follower, std::size_t mo
     return text;
 }
 
-std::string progress_text(std::optional<std::uint64_t> files_sent, std::uint64_t elapsed_seconds)
+void read_rest_of_log(rsync_log_follower& follower, std::uintmax_t most_bytes)
+{
+    const std::uintmax_t start = follower.offset;
+    for (;;) {
+        const std::uintmax_t before = follower.offset;
+        if (!read_new_log_lines(follower) || follower.offset == before ||
+            follower.offset - start >= most_bytes)
+            return;
+    }
+}
+
+namespace {
+
+// m:ss, or h:mm:ss from an hour on.
+std::string elapsed_text(std::uint64_t elapsed_seconds)
 {
     const std::uint64_t hours = elapsed_seconds / 3600;
     const std::uint64_t minutes = elapsed_seconds / 60 % 60;
     const std::uint64_t seconds = elapsed_seconds % 60;
     std::string time = hours > 0 ? std::to_string(hours) + ":" + two_digits(minutes)
                                  : std::to_string(minutes);
-    time += ":" + two_digits(seconds);
-    if (!files_sent)
-        return std::string(running_text) + " " + time;
-    return std::string(running_text) + " " + with_thousands(*files_sent) + (*files_sent == 1 ? " file" : " files") +
-           " sent, " + time;
+    return time + ":" + two_digits(seconds);
+}
+
+}  // namespace
+
+std::string busy_wait_text(int next_try, std::uint64_t elapsed_seconds)
+{
+    return "Waiting for the busy server... try " + std::to_string(next_try) + ", " +
+           elapsed_text(elapsed_seconds);
+}
+
+std::string progress_text(std::optional<std::uint64_t> files_sent, std::uint64_t elapsed_seconds)
+{
+    const std::string time = elapsed_text(elapsed_seconds);
+    std::string text = std::string(running_text) + " ";
+    if (files_sent)
+        text += with_thousands(*files_sent) + (*files_sent == 1 ? " file" : " files") + " sent, ";
+    return text + time;
 }

@@ -9,15 +9,18 @@
 #include <string>
 #include <string_view>
 
-// Counts the files in the log lines fed to it. Lines arrive in pieces of any size; a
-// line of any length or content is taken without harm (only its start is looked at).
+// Counts the files in the log lines fed to it and keeps the first error rsync reports.
+// Lines arrive in pieces of any size; a line of any length or content is taken without
+// harm (only its start is looked at).
 struct rsync_log_lines {
     std::uint64_t files_sent = 0;
+    std::optional<std::string> first_error;  // its message, as rsync_reason.h finds it
     std::string line_start;  // the start of the line not yet ended
 };
 
 // Reads the bytes: every completed line that itemizes a file transfer ("<f" or ">f"
-// after rsync's "date time [pid] " prefix) counts one file.
+// after rsync's "date time [pid] " prefix) counts one file; the first completed line
+// that reports an error (error_message_of_log_line) is kept, its first kilobyte or so.
 void take_log_bytes(rsync_log_lines& lines, std::string_view bytes);
 
 // The log of one rsync run, followed from where it ended when the run started.
@@ -42,6 +45,14 @@ bool read_new_log_lines(rsync_log_follower& follower);
 // empty when the log cannot be read. The follower itself is not moved.
 std::string appended_log_text(const rsync_log_follower& follower, std::size_t most_bytes);
 
+// Reads what rsync appended and is still unread, at most about most_bytes of it: the
+// rest of the log once rsync has ended, so that its last lines are seen too.
+void read_rest_of_log(rsync_log_follower& follower, std::uintmax_t most_bytes);
+
 // The running box's second line: "Working... 1,234 files sent, 2:15" (the time as
 // m:ss, or h:mm:ss from an hour on); "Working... 2:15" when the count is unknown.
 std::string progress_text(std::optional<std::uint64_t> files_sent, std::uint64_t elapsed_seconds);
+
+// The running box's second line while the directory waits for a busy server before its
+// next try: "Waiting for the busy server... try 2, 0:05".
+std::string busy_wait_text(int next_try, std::uint64_t elapsed_seconds);

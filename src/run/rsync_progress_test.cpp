@@ -66,6 +66,30 @@ TEST(RsyncLogLines, LinesSplitAnywhereCountTheSame)
     }
 }
 
+TEST(RsyncLogLines, KeepsTheFirstErrorOfTheLinesSplitAnywhere)
+{
+    const std::string text = sent + "2026/12/13 05:04:41 [26706] rsync: [sender] send_files failed to open \"/d/x\": Permission denied (13)\n" +
+                             sent + "2026/12/13 05:04:41 [26706] file has vanished: \"/d/y\"\n" +
+                             "2026/12/13 05:04:41 [26706] rsync error: some files/attrs were not transferred (code 23)\n";
+    for (std::size_t piece = 1; piece <= text.size(); piece += 7) {
+        rsync_log_lines lines;
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            take_log_bytes(lines, std::string_view(text).substr(at, piece));
+        EXPECT_EQ(lines.files_sent, 2u) << piece;
+        EXPECT_EQ(lines.first_error,
+                  "rsync: [sender] send_files failed to open \"/d/x\": Permission denied (13)")
+            << piece;
+    }
+    // An unended line is no report yet; a reason longer than any shown is kept in part.
+    rsync_log_lines lines;
+    take_log_bytes(lines, "2026/12/13 05:04:41 [26706] @ERROR: not ended");
+    EXPECT_FALSE(lines.first_error);
+    take_log_bytes(lines, std::string(1 << 16, 'x') + "\n");
+    ASSERT_TRUE(lines.first_error);
+    EXPECT_EQ(lines.first_error->rfind("@ERROR: not endedxxx", 0), 0u);
+    EXPECT_LT(lines.first_error->size(), 1200u);
+}
+
 TEST(RsyncLogFollower, ReadsOnlyWhatThisRunAppendsAndKeepsReadingAReplacedLog)
 {
     fs::path dir = fs::temp_directory_path() / ("quorvel-progress-test-" + std::to_string(getpid()));
@@ -149,4 +173,10 @@ TEST(ProgressText, CountAndTime)
     };
     for (const row& r : rows)
         EXPECT_EQ(progress_text(r.files, r.seconds), r.text);
+}
+
+TEST(ProgressText, WaitingForABusyServer)
+{
+    EXPECT_EQ(busy_wait_text(2, 5), "Waiting for the busy server... try 2, 0:05");
+    EXPECT_EQ(busy_wait_text(11, 3725), "Waiting for the busy server... try 11, 1:02:05");
 }

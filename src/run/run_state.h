@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct directory_failure {
     std::string label;
     std::string local_path;  // the configured path expanded
     outcome result;
+    std::optional<std::string> reason;  // rsync's own words, when it gave any
 };
 
 // A pre-run or post-run command that did not end with exit code 0.

@@ -36,11 +36,33 @@ void paint_box(int line_y, const std::string& path, const std::string& label,
     rect(screen, 10, line_y - 3, SCREEN_W - 10, line_y + 19, colour_of(look.frame));
     rectfill(screen, 11, line_y - 2, SCREEN_W - 11, line_y + 18, colour_of(look.fill));
     draw_entry_line(line_y, path, label);
-    textprintf_ex(screen, font, 13, line_y + 10, 0, -1, "%s", text.c_str());
+    textprintf_ex(screen, font, 13, line_y + 10, 0, -1, "%s",
+                  fitted_box_text(SCREEN_W, text).c_str());
     release_screen();
 }
 
 }  // namespace
+
+std::string fitted_box_text(int screen_width, const std::string& text)
+{
+    const int room = screen_width - 26;
+    std::string shown = well_formed_utf8(text);
+    if (text_length(font, shown.c_str()) <= room)
+        return shown;
+    // Widths only grow as the text gets longer: take whole characters while the text and
+    // the dots after it still fit.
+    const int dots_width = text_length(font, "...");
+    std::size_t end = 0;
+    for (std::size_t next = 0; next < shown.size();) {
+        ++next;
+        while (next < shown.size() && utf8_continuation_byte(shown[next]))
+            ++next;
+        if (text_length(font, shown.substr(0, next).c_str()) + dots_width > room)
+            break;
+        end = next;
+    }
+    return shown.substr(0, end) + "...";
+}
 
 entry_line_layout lay_out_entry_line(int screen_width, const std::string& path,
                                      const std::string& label)

@@ -35,9 +35,14 @@ struct entry_line_layout {
 entry_line_layout lay_out_entry_line(int screen_width, const std::string& path,
                                      const std::string& label);
 
-// Paints the box at line_y in the look with text as its second line: frame and fill,
-// the entry line ("Entry <label> " and the shortened path) and the text. Ends the
-// running box, if any.
+// The second line of a box as it is drawn in a screen of the given width: well-formed,
+// and when wider than the box (from x 13 to screen_width - 13), cut on a whole character
+// with "..." after it.
+std::string fitted_box_text(int screen_width, const std::string& text);
+
+// Paints the box at line_y in the look with text as its second line (fitted_box_text):
+// frame and fill, the entry line ("Entry <label> " and the shortened path) and the text.
+// Ends the running box, if any.
 void paint_status(int line_y, const std::string& path, const std::string& label,
                   const box_look& look, const std::string& text);
 

@@ -103,3 +103,19 @@ TEST(EntryLine, OverlongLabelIsCutOnAWholeCharacterWithinTheTextBuffer)
     EXPECT_EQ(lay_out_entry_line(600, "/d/", repeated("é", 126)).entry_text,
               "Entry " + repeated("é", 126) + " ");
 }
+
+TEST(BoxText, TextWiderThanTheBoxIsCutOnAWholeCharacterWithDots)
+{
+    // 71 characters of the 8-pixel font fill the 574 pixels from x 13 to 587.
+    const std::string fits(71, 'x');
+    EXPECT_EQ(fitted_box_text(600, fits), fits);
+    EXPECT_EQ(fitted_box_text(600, fits + "y"), std::string(68, 'x') + "...");
+    EXPECT_EQ(fitted_box_text(600, ""), "");
+    // Two-byte characters are kept or dropped whole.
+    const std::string wide = repeated("\xC3\xA9", 100);
+    const std::string cut = fitted_box_text(600, wide);
+    EXPECT_EQ(cut, repeated("\xC3\xA9", 68) + "...");
+    EXPECT_LE(text_length(font, cut.c_str()), 574);
+    // Malformed bytes are drawn as the replacement character they are measured as.
+    EXPECT_EQ(fitted_box_text(600, "a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+}

@@ -183,7 +183,9 @@ TEST(Backup, BoxesShowEachOutcomeAndTheSummaryCountsThem)
     } boxes[] = {{"nohost", error_fill, error_frame, "Host entry is missing from config file!"},
                  {"good", success_fill, success_frame, "Success"},
                  {"missing", error_fill, error_frame, "Bad directory"},
-                 {"wrongpw", error_fill, error_frame, "Error starting client-server protocol"}};
+                 // After the code's words, rsync's own.
+                 {"wrongpw", error_fill, error_frame,
+                  "Error starting client-server protocol: auth failed on module backup"}};
     int y = first_box_y;
     for (auto& box : boxes) {
         SCOPED_TRACE(box.label);

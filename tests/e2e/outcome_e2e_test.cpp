@@ -71,9 +71,10 @@ TEST(Outcome, SilentRunWithFailuresEndsWithZeroAndReportsThem)
     EXPECT_EQ(report_lines(r.error_output),
               (std::vector<std::string>{
                   "quorvel: 1 succeeded, 2 failed.",
-                  "quorvel: dir1 \"far host\" " + docs + ": Error in socket I/O (10)",
+                  "quorvel: dir1 \"far host\" " + docs + ": Error in socket I/O (10): failed to connect to " +
+                      far_host + " (" + far_host + "): Connection refused (111)",
                   "quorvel: dir2 \"wrongpw\" " + docs +
-                      ": Error starting client-server protocol (5)"}));
+                      ": Error starting client-server protocol (5): auth failed on module backup"}));
     EXPECT_EQ(read_text_file(f.home + "/outcome-post.txt"),
               recorded("1", "2", "\"far host\" wrongpw"));
     // The outcome is not known before the jobs.

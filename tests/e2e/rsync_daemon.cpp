@@ -74,7 +74,11 @@ rsync_daemon::rsync_daemon(const std::string& dir, const rsync_daemon_options& o
                           "  auth users = " + options.user + "\n"
                           "  secrets file = " + secrets + "\n"
                           "  uid = " + std::to_string(getuid()) + "\n"
-                          "  gid = " + std::to_string(getgid()) + "\n" + options.module_lines);
+                          "  gid = " + std::to_string(getgid()) + "\n" + options.module_lines +
+                          (options.max_connections > 0
+                               ? "  max connections = " + std::to_string(options.max_connections) +
+                                     "\n  lock file = " + dir + "/rsyncd.lock\n"
+                               : std::string()));
 
     for (int attempt = 0; attempt < 20 && pid < 0; ++attempt) {
         std::string candidate = unused_loopback_address();
@@ -128,27 +132,34 @@ rsync_daemon::~rsync_daemon()
     stop();
 }
 
-silent_listener::silent_listener(bool take_connections)
+int listen_on_free_loopback(int backlog, std::string& address)
 {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(873);
-    for (int attempt = 0; attempt < 20 && fd < 0; ++attempt) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
         std::string candidate = unused_loopback_address();
         int socket_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         inet_pton(AF_INET, candidate.c_str(), &addr.sin_addr);
-        // A backlog of 0 holds one completed connection; further ones are never completed.
         if (bind(socket_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-            listen(socket_fd, take_connections ? 16 : 0) == 0) {
-            fd = socket_fd;
+            listen(socket_fd, backlog) == 0) {
             address = candidate;
-        } else {
-            close(socket_fd);  // taken meanwhile: try another
+            return socket_fd;
         }
+        close(socket_fd);  // taken meanwhile: try another
     }
-    if (fd < 0)
-        throw std::runtime_error("no loopback address for the silent listener");
+    throw std::runtime_error("no free loopback address to listen on");
+}
+
+silent_listener::silent_listener(bool take_connections)
+{
+    // A backlog of 0 holds one completed connection; further ones are never completed.
+    fd = listen_on_free_loopback(take_connections ? 16 : 0, address);
     if (!take_connections) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(873);
+        inet_pton(AF_INET, address.c_str(), &addr.sin_addr);
         queued_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (connect(queued_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
             throw std::runtime_error("cannot fill the silent listener's queue");

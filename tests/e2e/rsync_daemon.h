@@ -10,6 +10,7 @@ struct rsync_daemon_options {
     std::string password = "s3cret-Pass"; // its password in the secrets file
     bool read_only = false;
     std::string module_lines;             // more settings of the module, one a line
+    int max_connections = 0;              // sessions the module takes at once; 0: any number
 };
 
 // Starts "rsync --daemon" with its own rsyncd.conf, secrets file and module "backup"
@@ -32,6 +33,10 @@ struct rsync_daemon {
 
 // A loopback address on which nothing listens on port 873.
 std::string unused_loopback_address();
+
+// A socket listening with the backlog on port 873 of a loopback address that was free
+// (its text goes to address); throws when none can be had.
+int listen_on_free_loopback(int backlog, std::string& address);
 
 // A server on port 873 of a loopback address of its own that never answers. By default it
 // takes connections: the kernel completes each one on the listening socket, and nothing
