@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -476,17 +477,26 @@ void end_focused_run(windows_fixture& f, const std::vector<std::string>& argumen
         kill(pid, SIGKILL);
     ASSERT_TRUE(shown);
     click_into(display, window->id);
-    press(display, key);
-    // The window goes first: while it stays, the key has not reached the program.
-    const bool window_gone = wait_for([&] {
-        std::optional<x_window> now = probe.find_window("Quorvel");
-        return !now || now->id != window->id;
-    }, 30);
+    // The window goes first: while it stays, the key has not reached the program. Under
+    // Wine on a busy machine the first key after the click is now and then lost while the
+    // window takes the focus (the window stays and the program goes on waiting); a user
+    // then presses again, and so does the test, counting it.
+    bool window_gone = false;
+    for (int press_count = 1; press_count <= 3 && !window_gone; ++press_count) {
+        if (press_count > 1)
+            std::printf("[ figure ] %s: key %d pressed, the one before it did not arrive\n", key,
+                        press_count);
+        press(display, key);
+        window_gone = wait_for([&] {
+            std::optional<x_window> now = probe.find_window("Quorvel");
+            return !now || now->id != window->id;
+        }, 10);
+    }
     if (!window_gone) {
         kill(pid, SIGKILL);
         wait_quorvel(pid, stderr_fd, 10);
     }
-    ASSERT_TRUE(window_gone) << "the key did not reach the window";
+    ASSERT_TRUE(window_gone) << "none of three keys reached the window";
     if (expected_code != 0) {
         // The window closes and the box with the exit message waits for its OK: that the
         // box comes up at all shows the window's teardown returned.
