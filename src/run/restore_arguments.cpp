@@ -36,18 +36,35 @@ server_place place_of(const rsync_job_settings& job)
     return place;
 }
 
+std::string copy_below_place(const std::string& label, const std::string& dated_folder)
+{
+    if (dated_folder.empty())
+        return "actual/" + label;
+    return dated_copies_below_place(label) + "/" + dated_folder;
+}
+
+std::string dated_copies_below_place(const std::string& label)
+{
+    return "backup/" + label;
+}
+
+std::string in_place(const server_place& place, const std::string& below)
+{
+    return place.folder.empty() ? below : place.folder + "/" + below;
+}
+
 std::string copy_folder(const server_place& place, const std::string& label,
                         const std::string& dated_folder)
 {
-    std::string folder = place.folder.empty() ? std::string() : place.folder + "/";
-    if (dated_folder.empty())
-        return folder + "actual/" + label;
-    return folder + "backup/" + label + "/" + dated_folder;
+    return in_place(place, copy_below_place(label, dated_folder));
 }
 
-std::string listed_entry(const std::string& copy_folder, const std::string& path)
+std::string listed_entry(const std::string& before_mark, const std::string& after_mark)
 {
-    return "./" + copy_folder + "/./" + path;
+    // Below the module's top itself, an entry needs no mark: it lands at its own path.
+    if (before_mark.empty())
+        return "./" + after_mark;
+    return "./" + before_mark + "/./" + after_mark;
 }
 
 std::string restore_arguments(const restore_pull& pull)

@@ -26,19 +26,29 @@ struct server_place {
 };
 server_place place_of(const rsync_job_settings& job);
 
-// The server folder of one copy of the directory, below the module's top, without a
-// final "/": "<folder>/actual/<label>" for the mirror, "<folder>/backup/<label>/<stamp>"
-// for a dated copy ("" as stamp).
+// One copy of the directory below the place's folder, without a final "/":
+// "actual/<label>" for the mirror ("" as dated_folder), "backup/<label>/<stamp>" for a
+// dated copy.
+std::string copy_below_place(const std::string& label, const std::string& dated_folder);
+
+// "backup/<label>": the folder of the directory's dated copies, below the place's folder.
+std::string dated_copies_below_place(const std::string& label);
+
+// The path below the place's folder as a path below the module's top.
+std::string in_place(const server_place& place, const std::string& below);
+
+// copy_below_place below the module's top.
 std::string copy_folder(const server_place& place, const std::string& label,
                         const std::string& dated_folder);
 
 // The mirror's address as a run writes it, with a final "/".
 std::string mirror_address(const rsync_job_settings& job);
 
-// One entry of a list of files to pull from the module's top: the copy's folder, then the
-// path below it after a "./" mark, so that the file lands at the path below the local
-// folder. It starts with "./" so that no entry is ever read as a comment.
-std::string listed_entry(const std::string& copy_folder, const std::string& path);
+// One entry of a list of files to pull from the module's top: a folder below the top, then
+// a path below it after a "./" mark, so that the file lands at that path below the local
+// folder (listed_entry(copy_folder(...), path) brings a file of a copy to its place in
+// the directory). It starts with "./" so that no entry is ever read as a comment.
+std::string listed_entry(const std::string& before_mark, const std::string& after_mark);
 
 struct restore_pull {
     std::string source;       // a copy's address with a final "/", or the module's top

@@ -47,6 +47,10 @@ TEST(RestoreArguments, ListedEntriesNeverReadAsCommentsOrOptions)
 {
     EXPECT_EQ(listed_entry("ann/actual/docs", "#notes"), "./ann/actual/docs/./#notes");
     EXPECT_EQ(listed_entry("actual/docs", "-dash/a b"), "./actual/docs/./-dash/a b");
+    EXPECT_EQ(listed_entry("", "actual/docs/#notes"), "./actual/docs/#notes");
+    server_place place = place_of(job_of("ann", "homes", "/ann"));
+    EXPECT_EQ(in_place(place, dated_copies_below_place("docs")), "ann/backup/docs");
+    EXPECT_EQ(copy_below_place("docs", "2026-01-02_000000"), "backup/docs/2026-01-02_000000");
 }
 
 TEST(RestoreArguments, PullsKeepWhatTheyReplaceAndDeleteNothing)
