@@ -10,14 +10,6 @@ std::string kept_aside_suffix(const std::string& stamp)
     return ".before-restore-" + stamp;
 }
 
-std::string mirror_address(const rsync_job_settings& job)
-{
-    std::string address;
-    if (!job.login.empty())
-        address += job.login + "@";
-    return address + job.host + "::" + job.share + job.hostpath + "/actual/" + job.label + "/";
-}
-
 server_place place_of(const rsync_job_settings& job)
 {
     // The module is the first name after "::"; the rest of the path is the folder in it.

@@ -41,9 +41,6 @@ std::string in_place(const server_place& place, const std::string& below);
 std::string copy_folder(const server_place& place, const std::string& label,
                         const std::string& dated_folder);
 
-// The mirror's address as a run writes it, with a final "/".
-std::string mirror_address(const rsync_job_settings& job);
-
 // One entry of a list of files to pull from the module's top: a folder below the top, then
 // a path below it after a "./" mark, so that the file lands at that path below the local
 // folder (listed_entry(copy_folder(...), path) brings a file of a copy to its place in

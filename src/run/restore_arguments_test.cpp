@@ -39,8 +39,6 @@ TEST(RestoreArguments, WhereTheCopiesLieInTheModule)
         EXPECT_EQ(copy_folder(place, "docs", ""), r.mirror);
         EXPECT_EQ(copy_folder(place, "docs", "2026-01-02_000000"), r.dated);
     }
-    EXPECT_EQ(mirror_address(job_of("ann", "homes", "/ann")),
-              "ann@backup.example::homes/ann/actual/docs/");
 }
 
 TEST(RestoreArguments, ListedEntriesNeverReadAsCommentsOrOptions)

@@ -3,6 +3,8 @@
 
 
 #include "platform/text.h"
+#include "run/itemized.h"
+#include "run/restore_marker.h"
 
 std::string quote_argument(const std::string& text)
 {
@@ -77,17 +79,39 @@ std::string backups_folder(const rsync_job_settings& job)
     return module + backups_in_module(job.hostpath);
 }
 
+namespace {
+
+// -H, -A, -X and -S as the job asks, each with a blank before it.
+std::string switch_options(const rsync_job_settings& job)
+{
+    std::string text;
+    const std::pair<bool, const char*> added[] = {
+        {job.hard_links, " -H"}, {job.acls, " -A"}, {job.xattrs, " -X"}, {job.sparse, " -S"}};
+    for (auto [on, option] : added)
+        if (on)
+            text += option;
+    return text;
+}
+
+}  // namespace
+
 std::string rsync_options(const rsync_job_settings& job)
 {
     std::string text = rsync_fixed_options;
     // The first word of the fixed options ends in x, rsync's --one-file-system.
     if (job.cross_mounts)
         text.erase(text.find(' ') - 1, 1);
-    const std::pair<bool, const char*> added[] = {
-        {job.hard_links, " -H"}, {job.acls, " -A"}, {job.xattrs, " -X"}, {job.sparse, " -S"}};
-    for (auto [on, option] : added)
-        if (on)
-            text += option;
+    text += switch_options(job);
+    return text;
+}
+
+std::string selection_options(const rsync_job_settings& job)
+{
+    std::string text = quote_if_needed(std::string("--exclude=") + restore_marker_name);
+    for (const std::string& pattern : job.excludes)
+        text += " " + quote_if_needed("--exclude=" + pattern);
+    if (!job.exclude_file.empty())
+        text += " --exclude-from=" + quote_argument(job.exclude_file);
     return text;
 }
 
@@ -97,10 +121,7 @@ std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time&
     text += " --log-file=" + quote_argument(job.log_file);
     if (job.keep_backups)
         text += " --backup " + quote_if_needed("--backup-dir=" + backup_folder(job.hostpath, job.label, start));
-    for (const std::string& pattern : job.excludes)
-        text += " " + quote_if_needed("--exclude=" + pattern);
-    if (!job.exclude_file.empty())
-        text += " --exclude-from=" + quote_argument(job.exclude_file);
+    text += " " + selection_options(job);
     text += " " + quote_argument(job.source) + " ";
     text += quote_if_needed(rsync_destination(job));
     return text;
@@ -116,4 +137,53 @@ std::string module_folder(const std::string& share, const std::string& hostpath)
 std::string rsync_destination(const rsync_job_settings& job)
 {
     return daemon_address(job, mirrors_folder(job) + job.label + "/");
+}
+
+namespace {
+
+// The daemon reads a name holding *, ? or [ in a path it is given as a pattern (and then
+// a backslash as an escape): such a name is written with each of them escaped, so that it
+// names only itself.
+std::string literal_path(const std::string& path)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string name = path.substr(start, end - start);
+        if (name.find_first_of("*?[") != std::string::npos) {
+            for (char c : name) {
+                if (c == '*' || c == '?' || c == '[' || c == '\\')
+                    out += '\\';
+                out += c;
+            }
+        } else {
+            out += name;
+        }
+        if (end < path.size())
+            out += '/';
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string comparison_arguments(const rsync_job_settings& job)
+{
+    std::string text = job.cross_mounts ? "-n -c -a" : "-n -c -a -x";
+    text += switch_options(job);
+    text += " -8 --delete --stats --partial-dir=.rsync-partial --contimeout=10 --timeout=600 ";
+    text += quote_argument(std::string("--out-format=") + rsync_item_format);
+    text += " " + selection_options(job);
+    text += " " + quote_argument(job.source) + " ";
+    // The module's name is never a pattern; the folders below it may look like one.
+    std::string destination = rsync_destination(job);
+    std::size_t module_end = destination.find('/', destination.find("::") + 2);
+    if (module_end != std::string::npos)
+        destination = destination.substr(0, module_end + 1) +
+                      literal_path(destination.substr(module_end + 1));
+    return text + quote_argument(destination);
 }

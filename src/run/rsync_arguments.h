@@ -61,11 +61,26 @@ std::string quote_if_needed(const std::string& text);
 std::string rsync_log_name(const std::string& log_dir, const std::string& label,
                            const utc_time& start);
 
-// The full argument text: the options (rsync_options), --log-file, the dated backup folder, the
-// excludes and the exclude file, the source and the destination. Values without blanks
-// or quotes are inserted as they are; a piece holding one is quoted so it stays one
-// argument, so a pattern never becomes an option of its own.
+// What a run leaves out: a restore's marker (the run refuses a directory holding one at
+// its top; one below it, left by a restore into a folder there, stays here too), then the
+// job's excludes and exclude file. The comparison of --verify leaves out the same.
+std::string selection_options(const rsync_job_settings& job);
+
+// The full argument text: the options (rsync_options), --log-file, the dated backup folder,
+// selection_options, the source and the destination. Values without blanks or quotes are
+// inserted as they are; a piece holding one is quoted so it stays one argument, so a
+// pattern never becomes an option of its own.
 std::string build_rsync_arguments(const rsync_job_settings& job, const utc_time& start);
+
+// The argument text of --verify's comparison of the job's source with its mirror: a dry
+// run (-n) of the run's transfer by contents (-c), with archive mode, the run's file
+// system limit and switches, partial folder and selection_options, and --delete (not
+// --delete-excluded), so that what is only on the server shows and excluded files are no
+// difference; only checksums cross the network. Each item is printed as rsync_item_format
+// says, and the file count with --stats. A server that does not take the connection
+// within ten seconds is reported as not answering. Names in the mirror's path that rsync
+// would read as a pattern (*, ?, [) are escaped.
+std::string comparison_arguments(const rsync_job_settings& job);
 
 // The module and the folder in it: share and hostpath joined with one "/" when neither
 // brings one ("m" and "ann" give "m/ann"), else as written ("bk/" and "ann" give "bk/ann").

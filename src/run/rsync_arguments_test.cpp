@@ -30,18 +30,18 @@ TEST(RsyncArguments, FullTextWithAndWithoutBackups)
     rsync_job_settings job = plain_job();
     std::string fixed = rsync_fixed_options;
     EXPECT_EQ(build_rsync_arguments(job, start),
-              fixed + " --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
+              fixed + " --exclude=.quorvel-restore-unfinished --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
                       " \"/home/ann/Documents/Projects/\" ann@backup.example::homes/ann/actual/projects/");
     job.keep_backups = true;
     EXPECT_EQ(build_rsync_arguments(job, start),
-              fixed + " --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
+              fixed + " --exclude=.quorvel-restore-unfinished --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
                       " --backup --backup-dir=/ann/backup/projects/2008-03-07_090501/"
                       " \"/home/ann/Documents/Projects/\" ann@backup.example::homes/ann/actual/projects/");
     job.keep_backups = false;
     job.login = "";
     job.hostpath = "";
     EXPECT_EQ(build_rsync_arguments(job, start),
-              fixed + " --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
+              fixed + " --exclude=.quorvel-restore-unfinished --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
                       " \"/home/ann/Documents/Projects/\" backup.example::homes/actual/projects/");
 }
 
@@ -81,7 +81,7 @@ TEST(RsyncArguments, BackupFolderIsAlwaysAbsoluteInTheModule)
     job.keep_backups = true;
     std::string fixed = rsync_fixed_options;
     EXPECT_EQ(build_rsync_arguments(job, start),
-              fixed + " --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
+              fixed + " --exclude=.quorvel-restore-unfinished --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
                       " --backup --backup-dir=/ann/backup/projects/2008-03-07_090501/"
                       " \"/home/ann/Documents/Projects/\" ann@backup.example::homes/ann/actual/projects/");
 }
@@ -218,4 +218,29 @@ TEST(RsyncArguments, EachExcludeIsOneArgumentBeforeTheSource)
     const std::vector<std::string> split = split_parameters(build_rsync_arguments(job, start));
     for (const std::string& pattern : job.excludes)
         EXPECT_EQ(std::count(split.begin(), split.end(), "--exclude=" + pattern), 1) << pattern;
+}
+
+TEST(RsyncArguments, RunsLeaveARestoresMarkerHere)
+{
+    EXPECT_EQ(selection_options(plain_job()), "--exclude=.quorvel-restore-unfinished");
+}
+
+TEST(RsyncArguments, ComparisonOfTheSourceWithItsMirror)
+{
+    rsync_job_settings job = plain_job();
+    const std::string options =
+        "-n -c -a -x -8 --delete --stats --partial-dir=.rsync-partial --contimeout=10 "
+        "--timeout=600 \"--out-format=%i %l %n\" --exclude=.quorvel-restore-unfinished "
+        "\"/home/ann/Documents/Projects/\" ";
+    EXPECT_EQ(comparison_arguments(job),
+              options + "\"ann@backup.example::homes/ann/actual/projects/\"");
+    // Names the daemon would read as patterns name only themselves; the module never is one.
+    job.share = "ho*mes";
+    job.hostpath = "/a[n]n";
+    job.label = "d*cs?";
+    EXPECT_EQ(comparison_arguments(job),
+              options + "\"ann@backup.example::ho*mes/a\\[n]n/actual/d\\*cs\\?/\"");
+    std::string fixed = rsync_fixed_options;
+    for (const char* option : {"-avzix ", "--partial-dir=.rsync-partial "})
+        EXPECT_NE(fixed.find(option), std::string::npos) << "the comparison selects as the run: " << option;
 }
