@@ -11,6 +11,7 @@
 #include "platform/app_log.h"
 #include "platform/environment.h"
 #include "platform/pause.h"
+#include "run/config_keys.h"
 #include "run/dated_copies.h"
 #include "run/directory_plan.h"
 #include "run/outcome.h"
@@ -26,8 +27,6 @@
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-
-constexpr int directory_sections = 1024;
 
 // The most of rsync's log read after it ended, looking for its reason; a log that grew
 // past that while nobody read it keeps its reason untold.
@@ -202,7 +201,7 @@ void run_directory_jobs()
     silent_hosts silent;
     the_run.boxes = start_box_column(the_run.line_y, prompt_line_y());
     log_unclear_switches("default");
-    for (int index = 0; index < directory_sections; ++index) {
+    for (int index = 0; index < numbered_entries; ++index) {
         // Once the run is asked to stop, no further directory is tried.
         if (abort_was_requested())
             return;

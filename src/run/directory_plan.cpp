@@ -10,6 +10,7 @@
 #include "platform/mounts.h"
 #include "platform/special_folders.h"
 #include "run/config.h"
+#include "run/config_keys.h"
 #include "run/destinations.h"
 #include "run/restore_marker.h"
 #include "run/switches.h"
@@ -208,4 +209,18 @@ std::optional<directory_plan> plan_directory(const directory_entry& entry,
     if (!plan.refused && !plan.job.cross_mounts)
         plan.mounts_not_crossed = local.mounts_not_crossed(plan.local_path);
     return plan;
+}
+
+std::vector<configured_directory> plan_every_directory()
+{
+    const run_context context = this_run_context();
+    const local_side local = this_machine();
+    destination_claims claims;
+    std::vector<configured_directory> directories;
+    for (int index = 0; index < numbered_entries; ++index) {
+        directory_entry entry = read_directory_entry("dir" + std::to_string(index), the_run.defaults);
+        if (std::optional<directory_plan> plan = plan_directory(entry, claims, local, context))
+            directories.push_back({std::move(entry), std::move(*plan)});
+    }
+    return directories;
 }

@@ -120,3 +120,14 @@ std::optional<directory_plan> plan_directory(const directory_entry& entry,
                                              destination_claims& claims,
                                              const local_side& local,
                                              const run_context& context);
+
+// A configured directory and its plan.
+struct configured_directory {
+    directory_entry entry;
+    directory_plan plan;
+};
+
+// Every directory section that names a path and a label, read and planned as a run reads
+// and plans them on this machine now, in the run's order. For the modes that ask about the
+// directories (a run plans each just before its job).
+std::vector<configured_directory> plan_every_directory();

@@ -27,15 +27,10 @@ struct planned_directory {
 std::vector<planned_directory> planned_directories()
 {
     std::vector<planned_directory> directories;
-    destination_claims claims;
-    const local_side local = this_machine();
-    const run_context context = this_run_context();
-    for (int index = 0; index < 1024; ++index) {
-        directory_entry entry = read_directory_entry("dir" + std::to_string(index), the_run.defaults);
-        std::optional<directory_plan> plan = plan_directory(entry, claims, local, context);
-        if (plan && !plan->refused)
-            directories.push_back({{plan->job, entry.password}, plan->local_path, plan->keep_days});
-    }
+    for (const configured_directory& directory : plan_every_directory())
+        if (!directory.plan.refused)
+            directories.push_back({{directory.plan.job, directory.entry.password},
+                                   directory.plan.local_path, directory.plan.keep_days});
     return directories;
 }
 
