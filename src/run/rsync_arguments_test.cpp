@@ -30,19 +30,19 @@ TEST(RsyncArguments, FullTextWithAndWithoutBackups)
     rsync_job_settings job = plain_job();
     std::string fixed = rsync_fixed_options;
     EXPECT_EQ(build_rsync_arguments(job, start),
-              fixed + " --exclude=.quorvel-restore-unfinished --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
-                      " \"/home/ann/Documents/Projects/\" ann@backup.example::homes/ann/actual/projects/");
+              fixed + " --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
+                      " --exclude=.quorvel-restore-unfinished \"/home/ann/Documents/Projects/\" ann@backup.example::homes/ann/actual/projects/");
     job.keep_backups = true;
     EXPECT_EQ(build_rsync_arguments(job, start),
-              fixed + " --exclude=.quorvel-restore-unfinished --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
+              fixed + " --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
                       " --backup --backup-dir=/ann/backup/projects/2008-03-07_090501/"
-                      " \"/home/ann/Documents/Projects/\" ann@backup.example::homes/ann/actual/projects/");
+                      " --exclude=.quorvel-restore-unfinished \"/home/ann/Documents/Projects/\" ann@backup.example::homes/ann/actual/projects/");
     job.keep_backups = false;
     job.login = "";
     job.hostpath = "";
     EXPECT_EQ(build_rsync_arguments(job, start),
-              fixed + " --exclude=.quorvel-restore-unfinished --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
-                      " \"/home/ann/Documents/Projects/\" backup.example::homes/actual/projects/");
+              fixed + " --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
+                      " --exclude=.quorvel-restore-unfinished \"/home/ann/Documents/Projects/\" backup.example::homes/actual/projects/");
 }
 
 TEST(RsyncArguments, FixedOptionsKeepTheLastGoodCopyOnInterruption)
@@ -81,9 +81,9 @@ TEST(RsyncArguments, BackupFolderIsAlwaysAbsoluteInTheModule)
     job.keep_backups = true;
     std::string fixed = rsync_fixed_options;
     EXPECT_EQ(build_rsync_arguments(job, start),
-              fixed + " --exclude=.quorvel-restore-unfinished --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
+              fixed + " --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
                       " --backup --backup-dir=/ann/backup/projects/2008-03-07_090501/"
-                      " \"/home/ann/Documents/Projects/\" ann@backup.example::homes/ann/actual/projects/");
+                      " --exclude=.quorvel-restore-unfinished \"/home/ann/Documents/Projects/\" ann@backup.example::homes/ann/actual/projects/");
 }
 
 TEST(RsyncArguments, PiecesWithBlanksOrQuotesStayOneArgument)
@@ -210,6 +210,7 @@ TEST(RsyncArguments, EachExcludeIsOneArgumentBeforeTheSource)
     EXPECT_EQ(build_rsync_arguments(job, start),
               std::string(rsync_fixed_options) +
                   " --log-file=\"/srv/quorvel/log/projects-2008-03-07.log\""
+                  " --exclude=.quorvel-restore-unfinished"
                   " --exclude=*.tmp \"--exclude=Cache Folder/\" --exclude=--delete"
                   " \"--exclude=say \\\"hi\\\"\" --exclude=[a-z]\\* --exclude=Café/"
                   " --exclude-from=\"/home/q/config/ann/my list.txt\""
@@ -220,9 +221,20 @@ TEST(RsyncArguments, EachExcludeIsOneArgumentBeforeTheSource)
         EXPECT_EQ(std::count(split.begin(), split.end(), "--exclude=" + pattern), 1) << pattern;
 }
 
-TEST(RsyncArguments, RunsLeaveARestoresMarkerHere)
+TEST(RsyncArguments, TheRunsSelectionLeavesOutARestoresMarkerAndTheExcludes)
 {
-    EXPECT_EQ(selection_options(plain_job()), "--exclude=.quorvel-restore-unfinished");
+    rsync_job_settings job = plain_job();
+    EXPECT_EQ(selection_options(job), "--exclude=.quorvel-restore-unfinished");
+    job.excludes = {"*.tmp", "cache dir/"};
+    job.exclude_file = "/home/ann/ex.lst";
+    EXPECT_EQ(selection_options(job), "--exclude=.quorvel-restore-unfinished --exclude=*.tmp "
+                                      "\"--exclude=cache dir/\" --exclude-from=\"/home/ann/ex.lst\"");
+    // The comparison of --verify selects as the run does, with the run's switches.
+    job.cross_mounts = true;
+    job.hard_links = true;
+    job.acls = true;
+    EXPECT_TRUE(comparison_arguments(job).starts_with("-n -c -a -H -A -8 "));
+    EXPECT_NE(comparison_arguments(job).find(selection_options(job)), std::string::npos);
 }
 
 TEST(RsyncArguments, ComparisonOfTheSourceWithItsMirror)
