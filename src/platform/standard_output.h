@@ -13,6 +13,10 @@ void use_parent_console();
 // keep_standard_streams_open, which puts the null device in place of a missing one.
 bool standard_output_open();
 
+// True when standard output is a terminal (a console on Windows) that a person watches:
+// a line there may be written over in place.
+bool standard_output_is_terminal();
+
 // Writes the text to standard output, waiting for a reader that is slow. Returns false
 // when standard output is closed or its reader has gone; never raises a signal.
 bool write_standard_output(const std::string& text);

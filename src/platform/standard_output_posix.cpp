@@ -16,6 +16,11 @@ bool standard_output_open()
     return fcntl(STDOUT_FILENO, F_GETFD) != -1;
 }
 
+bool standard_output_is_terminal()
+{
+    return isatty(STDOUT_FILENO) == 1;
+}
+
 bool write_standard_output(const std::string& text)
 {
     // A reader such as a pager takes its time: waiting for it is what it expects.

@@ -50,6 +50,13 @@ bool standard_output_open()
     return has_handle(STD_OUTPUT_HANDLE);
 }
 
+bool standard_output_is_terminal()
+{
+    DWORD console_mode = 0;
+    return has_handle(STD_OUTPUT_HANDLE) &&
+           GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &console_mode) != 0;
+}
+
 bool write_standard_output(const std::string& text)
 {
     if (!has_handle(STD_OUTPUT_HANDLE))

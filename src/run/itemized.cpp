@@ -111,3 +111,14 @@ std::optional<std::uint64_t> regular_file_count(std::string_view stats_line)
     std::string_view rest = stats_line.substr(reg + 5);
     return take_number(rest);
 }
+
+std::optional<std::string> unmade_item_path(std::string_view error_line)
+{
+    constexpr std::string_view start = "could not make way for ";
+    if (error_line.substr(0, start.size()) != start)
+        return std::nullopt;
+    std::size_t colon = error_line.find(": ");
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    return without_rsync_escapes(error_line.substr(colon + 2));
+}

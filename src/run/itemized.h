@@ -30,6 +30,11 @@ std::string without_rsync_escapes(std::string_view text);
 // True for an item that is new on the receiving side (every letter "+").
 bool item_is_new(const rsync_item& item);
 
+// The path of an item rsync could not put in place because something else stands there
+// (its error line "could not make way for new regular file: a.txt", escapes undone);
+// none for every other line. Such an item is never itemized.
+std::optional<std::string> unmade_item_path(std::string_view error_line);
+
 // The count rsync's --stats gives for regular files ("Number of files: 1,234 (reg: 1,200,
 // dir: 34)" gives 1200); none for every other line.
 std::optional<std::uint64_t> regular_file_count(std::string_view stats_line);

@@ -62,6 +62,14 @@ TEST(Itemized, OtherLinesAreNoItems)
         EXPECT_FALSE(parse_rsync_item(line)) << line;
 }
 
+TEST(Itemized, ItemsThatCouldNotBePutInPlace)
+{
+    EXPECT_EQ(unmade_item_path("could not make way for new regular file: a.txt"), "a.txt");
+    EXPECT_EQ(unmade_item_path("could not make way for new symlink: sub/l\\#012x"), "sub/l\nx");
+    EXPECT_EQ(unmade_item_path("cannot delete non-empty directory: a.txt"), std::nullopt);
+    EXPECT_EQ(unmade_item_path("rsync error: some files/attrs were not transferred"), std::nullopt);
+}
+
 TEST(Itemized, NewItemsAndFileCounts)
 {
     EXPECT_TRUE(item_is_new(*parse_rsync_item(">f+++++++++ 1 a")));

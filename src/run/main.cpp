@@ -10,6 +10,8 @@
 #include "run/check_mode.h"
 #include "run/list_mode.h"
 #include "run/mode.h"
+#include "run/restore_mode.h"
+#include "run/verify_mode.h"
 
 int main(int argc, char** argv)
 {
@@ -23,6 +25,10 @@ int main(int argc, char** argv)
         run_check_mode(request.operands);
     case mode::list:
         run_list_mode(request.operands);
+    case mode::restore:
+        run_restore_mode(*request.restore);
+    case mode::verify:
+        run_verify_mode(*request.verify);
     case mode::help:
     case mode::version:
     case mode::wrong_usage:

@@ -14,6 +14,7 @@ struct known_option {
     std::array<const char*, 2> other_spellings{};  // null: none
     mode chooses = mode::backup;                   // backup: it chooses no mode
     bool run_flags::*flag = nullptr;               // the flag it sets, or null
+    bool takes_the_rest = false;                   // every later argument is the mode's own
 };
 
 // A new mode is one row here (and its driver called from main); a flag of a mode, one row
@@ -23,6 +24,8 @@ constexpr known_option known_options[] = {
     {"version", {}, mode::version},
     {"check", {}, mode::check},
     {"list", {}, mode::list},
+    {"restore", {}, mode::restore, nullptr, true},
+    {"verify", {}, mode::verify, nullptr, true},
     {"shutdown", {}, mode::backup, &run_flags::shutdown_when_finished},
     {"silent", {}, mode::backup, &run_flags::silent_mode},
     {"strict", {}, mode::backup, &run_flags::strict},
@@ -74,19 +77,60 @@ start_request wrong_usage(std::string mistake)
     return request;
 }
 
+// The request of a mode that reads the words after its flag; wrong usage when they do not
+// read, or when words stand before the flag.
+start_request read_mode_words(start_request request, const std::vector<std::string>& words,
+                              option_syntax syntax)
+{
+    if (request.chosen != mode::restore && request.chosen != mode::verify)
+        return request;
+    const char* flag = request.chosen == mode::restore ? "--restore" : "--verify";
+    if (!request.operands.empty())
+        return wrong_usage(one_line_text(request.operands.front(), false) + " before " + flag +
+                           ": its words go after it");
+    std::string problem;
+    if (request.chosen == mode::restore) {
+        restore_request_reading read = read_restore_request(words, syntax.slash_words_are_options);
+        request.restore = read.request;
+        problem = read.problem;
+    } else {
+        verify_request_reading read = read_verify_request(words, syntax.slash_words_are_options);
+        request.verify = read.request;
+        problem = read.problem;
+    }
+    if (!problem.empty())
+        return wrong_usage(problem);
+    return request;
+}
+
 }  // namespace
 
 start_request decide_mode(const std::vector<std::string>& arguments, option_syntax syntax)
 {
     std::vector<const known_option*> given;
     std::vector<std::string> operands;
+    std::vector<std::string> mode_words;
     bool options_ended = false;
-    for (const std::string& argument : arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         if (!options_ended && argument == "--") {
             options_ended = true;
             continue;
         }
         const known_option* option = options_ended ? nullptr : find_option(argument);
+        if (option != nullptr && option->takes_the_rest) {
+            given.push_back(option);
+            mode_words.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+            // The mode reads its own words; only a request for help or the version wins.
+            for (const std::string& word : mode_words) {
+                if (word == "--")
+                    break;
+                const known_option* answer = find_option(word);
+                if (answer != nullptr && (answer->chooses == mode::help || answer->chooses == mode::version))
+                    given.push_back(answer);
+            }
+            break;
+        }
         if (option != nullptr)
             given.push_back(option);
         else if (!options_ended && looks_like_option(argument, syntax))
@@ -116,7 +160,7 @@ start_request decide_mode(const std::vector<std::string>& arguments, option_synt
         if (option->flag != nullptr)
             request.flags.*(option->flag) = true;
     request.operands = std::move(operands);
-    return request;
+    return read_mode_words(std::move(request), mode_words, syntax);
 }
 
 std::vector<std::string> known_option_words()

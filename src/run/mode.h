@@ -2,8 +2,11 @@
 // operands that mode takes. A pure decision; main acts on it, calling the mode's driver.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "run/mode_requests.h"
 
 // What one start of the program does.
 enum class mode {
@@ -12,6 +15,8 @@ enum class mode {
     version,      // the version line on standard output
     check,        // every problem of the configuration; nothing is backed up
     list,         // what the server holds of the directories (the operands: a label, a path)
+    restore,      // files brought back from the server (restore_request says which)
+    verify,       // the server's mirrors compared with the sources by contents
     wrong_usage,  // what is wrong and the usage on standard error; nothing starts
 };
 
@@ -31,6 +36,9 @@ struct start_request {
     std::vector<std::string> operands;
     // With wrong_usage: what is wrong, one line for the user, naming the argument.
     std::string mistake;
+    // What --restore and --verify were asked, read from the words after their flag.
+    std::optional<restore_request> restore;
+    std::optional<verify_request> verify;
 };
 
 // How options are told from other arguments on the system the program runs on.

@@ -3,6 +3,7 @@
 
 #include "platform/text.h"
 #include "run/as_of.h"
+#include "run/outcome_report.h"
 
 namespace {
 
@@ -17,10 +18,12 @@ std::optional<std::string> option_name(const std::string& word)
     return std::nullopt;
 }
 
-// True for a word that reads as an option: "-x", "--word"; "-" alone and "--" do not.
-bool looks_like_option(const std::string& word)
+// True for a word that reads as an option: "-x", "--word" (and "/word" where slashes
+// begin options); "-", "/" alone and "--" do not.
+bool looks_like_option(const std::string& word, bool slash_words_are_options)
 {
-    return word.size() > 1 && word[0] == '-' && word != "--";
+    return word.size() > 1 && word != "--" &&
+           (word[0] == '-' || (word[0] == '/' && slash_words_are_options));
 }
 
 struct option_value {
@@ -51,7 +54,8 @@ std::optional<option_value> known_option(const std::string& word,
 
 }  // namespace
 
-restore_request_reading read_restore_request(const std::vector<std::string>& words)
+restore_request_reading read_restore_request(const std::vector<std::string>& words,
+                                             bool slash_words_are_options)
 {
     restore_request request;
     bool have_label = false;
@@ -63,7 +67,7 @@ restore_request_reading read_restore_request(const std::vector<std::string>& wor
             options_ended ? std::nullopt : known_option(word, known);
         if (option && option->name == "dry-run") {
             if (option->value)
-                return {std::nullopt, "--dry-run takes no value."};
+                return {std::nullopt, "--dry-run takes no value"};
             request.dry_run = true;
             continue;
         }
@@ -71,24 +75,24 @@ restore_request_reading read_restore_request(const std::vector<std::string>& wor
             std::optional<std::string> value = option->value;
             if (!value) {
                 if (i + 1 == words.size())
-                    return {std::nullopt, "--" + option->name + " needs a value."};
+                    return {std::nullopt, "--" + option->name + " needs a value"};
                 value = words[++i];
             }
             if (option->name == "to") {
                 if (request.to)
-                    return {std::nullopt, "--to is given twice."};
+                    return {std::nullopt, "--to is given twice"};
                 if (value->empty())
-                    return {std::nullopt, "--to needs a folder."};
+                    return {std::nullopt, "--to needs a folder"};
                 request.to = *value;
             } else {
                 if (request.as_of_stamp)
-                    return {std::nullopt, "--as-of is given twice."};
+                    return {std::nullopt, "--as-of is given twice"};
                 request.as_of_stamp = as_of_stamp(*value);
                 if (!request.as_of_stamp)
-                    return {std::nullopt, "--as-of " + *value +
-                                              ": not a time. Write YYYY-MM-DD or "
+                    return {std::nullopt, "--as-of " + one_line_text(*value, false) +
+                                              ": not a time; write YYYY-MM-DD or "
                                               "YYYY-MM-DD_hhmmss (UTC), as --list names the "
-                                              "dated copies."};
+                                              "dated copies"};
             }
             continue;
         }
@@ -96,9 +100,9 @@ restore_request_reading read_restore_request(const std::vector<std::string>& wor
             options_ended = true;
             continue;
         }
-        if (!options_ended && looks_like_option(word))
-            return {std::nullopt, "Unknown option " + word +
-                                      " (a path that begins with \"-\" goes after \"--\")."};
+        if (!options_ended && looks_like_option(word, slash_words_are_options))
+            return {std::nullopt, "unknown option " + one_line_text(word, false) +
+                                      " (a path that begins with \"-\" goes after \"--\")"};
         if (!have_label) {
             request.label = word;
             have_label = true;
@@ -107,11 +111,12 @@ restore_request_reading read_restore_request(const std::vector<std::string>& wor
         }
     }
     if (!have_label || request.label.empty())
-        return {std::nullopt, "--restore needs the label of a directory."};
+        return {std::nullopt, "--restore needs the label of a directory"};
     return {request, {}};
 }
 
-verify_request_reading read_verify_request(const std::vector<std::string>& words)
+verify_request_reading read_verify_request(const std::vector<std::string>& words,
+                                           bool slash_words_are_options)
 {
     verify_request request;
     bool options_ended = false;
@@ -120,8 +125,8 @@ verify_request_reading read_verify_request(const std::vector<std::string>& words
             options_ended = true;
             continue;
         }
-        if (!options_ended && looks_like_option(word))
-            return {std::nullopt, "Unknown option " + word + "."};
+        if (!options_ended && looks_like_option(word, slash_words_are_options))
+            return {std::nullopt, "unknown option " + one_line_text(word, false)};
         request.labels.push_back(word);
     }
     return {request, {}};

@@ -31,8 +31,11 @@ struct verify_request_reading {
 };
 
 // Reads "<label> [<path> ...] [--to <folder>] [--as-of <time>] [--dry-run]" in any order
-// of options and words; the first word that is no option is the label.
-restore_request_reading read_restore_request(const std::vector<std::string>& words);
+// of options and words; the first word that is no option is the label. With
+// slash_words_are_options (Windows) every "/word" is an option, else only a known one is.
+restore_request_reading read_restore_request(const std::vector<std::string>& words,
+                                             bool slash_words_are_options = false);
 
 // Reads "[<label> ...]".
-verify_request_reading read_verify_request(const std::vector<std::string>& words);
+verify_request_reading read_verify_request(const std::vector<std::string>& words,
+                                           bool slash_words_are_options = false);

@@ -33,22 +33,22 @@ TEST(ModeRequests, RestoreWordsInAnyOrderAndSpelling)
 TEST(ModeRequests, RestoreWordsThatAreRefused)
 {
     const std::pair<std::vector<std::string>, std::string> rows[] = {
-        {{}, "--restore needs the label of a directory."},
-        {{"--dry-run"}, "--restore needs the label of a directory."},
-        {{"docs", "--to"}, "--to needs a value."},
-        {{"docs", "--to="}, "--to needs a folder."},
-        {{"docs", "--to", "a", "--to", "b"}, "--to is given twice."},
+        {{}, "--restore needs the label of a directory"},
+        {{"--dry-run"}, "--restore needs the label of a directory"},
+        {{"docs", "--to"}, "--to needs a value"},
+        {{"docs", "--to="}, "--to needs a folder"},
+        {{"docs", "--to", "a", "--to", "b"}, "--to is given twice"},
         {{"docs", "--as-of", "yesterday"},
-         "--as-of yesterday: not a time. Write YYYY-MM-DD or YYYY-MM-DD_hhmmss (UTC), as --list "
-         "names the dated copies."},
+         "--as-of yesterday: not a time; write YYYY-MM-DD or YYYY-MM-DD_hhmmss (UTC), as --list "
+         "names the dated copies"},
         {{"docs", "--as-of", "2026-02-30"},
-         "--as-of 2026-02-30: not a time. Write YYYY-MM-DD or YYYY-MM-DD_hhmmss (UTC), as --list "
-         "names the dated copies."},
-        {{"docs", "--as-of", "2026-01-01", "--as-of=2026-01-02"}, "--as-of is given twice."},
-        {{"docs", "--dry-run=yes"}, "--dry-run takes no value."},
-        {{"docs", "-dash"}, "Unknown option -dash (a path that begins with \"-\" goes after \"--\")."},
+         "--as-of 2026-02-30: not a time; write YYYY-MM-DD or YYYY-MM-DD_hhmmss (UTC), as --list "
+         "names the dated copies"},
+        {{"docs", "--as-of", "2026-01-01", "--as-of=2026-01-02"}, "--as-of is given twice"},
+        {{"docs", "--dry-run=yes"}, "--dry-run takes no value"},
+        {{"docs", "-dash"}, "unknown option -dash (a path that begins with \"-\" goes after \"--\")"},
         {{"docs", "--delete"},
-         "Unknown option --delete (a path that begins with \"-\" goes after \"--\")."},
+         "unknown option --delete (a path that begins with \"-\" goes after \"--\")"},
     };
     for (const auto& [words, problem] : rows) {
         restore_request_reading read = read_restore_request(words);
@@ -67,5 +67,5 @@ TEST(ModeRequests, VerifyLabels)
     EXPECT_EQ(read.request->labels, (std::vector<std::string>{"docs", "my photos", "-odd"}));
     read = read_verify_request({"docs", "-x"});
     EXPECT_FALSE(read.request);
-    EXPECT_EQ(read.problem, "Unknown option -x.");
+    EXPECT_EQ(read.problem, "unknown option -x");
 }

@@ -90,14 +90,43 @@ TEST(DecideMode, EachStartAsksForOneMode)
         {"help wins over a mode", {"--check", "-h"}, posix, mode::help, {}, ""},
         {"two modes", {"--check", "--list"}, posix, mode::wrong_usage, {},
          "--check and --list cannot be given together"},
+        {"restore reads the words after it", {"--RESTORE", "docs", "a", "--to", "/tmp/x"}, posix,
+         mode::restore, {}, ""},
+        {"verify with labels", {"/verify", "docs", "photos"}, windows, mode::verify, {}, ""},
+        {"verify alone", {"--verify"}, posix, mode::verify, {}, ""},
+        {"help among a restore's words", {"--restore", "docs", "-h"}, posix, mode::help, {}, ""},
+        {"a word before restore", {"docs", "--restore"}, posix, mode::wrong_usage, {},
+         "docs before --restore: its words go after it"},
+        {"restore without a label", {"--restore", "--dry-run"}, posix, mode::wrong_usage, {}, "@"},
+        {"a mode before restore", {"--check", "--restore", "docs"}, posix, mode::wrong_usage, {},
+         "--check and --restore cannot be given together"},
+        {"a mode among verify's words", {"--verify", "--list"}, posix, mode::wrong_usage, {}, "@"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         start_request request = decide_mode(c.args, c.syntax);
         EXPECT_EQ(request.chosen, c.expected);
         EXPECT_EQ(request.operands, c.operands);
-        EXPECT_EQ(request.mistake, c.mistake);
+        if (c.mistake == "@")  // the mode's own reader words it
+            EXPECT_FALSE(request.mistake.empty()) << request.mistake;
+        else
+            EXPECT_EQ(request.mistake, c.mistake);
     }
+}
+
+TEST(DecideMode, RestoreAndVerifyGetTheirRequests)
+{
+    start_request restore =
+        decide_mode({"/silent", "/Restore", "docs", "-", "--as-of", "2026-12-13", "--dry-run"}, posix);
+    ASSERT_EQ(restore.chosen, mode::restore);
+    ASSERT_TRUE(restore.restore.has_value());
+    EXPECT_EQ(restore.restore->label, "docs");
+    EXPECT_EQ(restore.restore->paths, std::vector<std::string>{"-"});
+    EXPECT_TRUE(restore.restore->dry_run);
+    EXPECT_FALSE(restore.restore->to.has_value());
+    start_request verify = decide_mode({"--verify", "b", "a"}, posix);
+    ASSERT_TRUE(verify.verify.has_value());
+    EXPECT_EQ(verify.verify->labels, (std::vector<std::string>{"b", "a"}));
 }
 
 TEST(DecideMode, FlagsAfterTheEndOfOptionsAreNotSet)

@@ -10,21 +10,45 @@ std::string kept_aside_suffix(const std::string& stamp)
     return ".before-restore-" + stamp;
 }
 
+namespace {
+
+// The names of the path joined by "/", without empty ones and "." ("/./" would mark where
+// the local path begins).
+std::string folder_of(const std::vector<std::string>& names, std::size_t from)
+{
+    std::string folder;
+    for (std::size_t i = from; i < names.size(); ++i) {
+        if (names[i] == ".")
+            continue;
+        if (!folder.empty())
+            folder += '/';
+        folder += names[i];
+    }
+    return folder;
+}
+
+std::string joined(const std::string& parent, const std::string& below)
+{
+    return parent.empty() ? below : parent + "/" + below;
+}
+
+}  // namespace
+
 server_place place_of(const rsync_job_settings& job)
 {
-    // The module is the first name after "::"; the rest of the path is the folder in it.
-    std::vector<std::string> names = split_nonempty(job.share + job.hostpath, "/");
+    // The run's own texts, so that the restore looks where the run writes: the module is
+    // the first name after "::", and the mirror's folder ends in "/actual/<label>/".
+    const std::string destination = rsync_destination(job);
+    const std::string in_module = destination.substr(destination.find("::") + 2);
+    const std::string mirrors = in_module.substr(0, in_module.size() - job.label.size() - 9);
+    std::vector<std::string> names = split_nonempty(mirrors, "/");
     server_place place;
-    if (!job.login.empty())
-        place.module_top += job.login + "@";
-    place.module_top += job.host + "::" + (names.empty() ? std::string() : names[0]) + "/";
-    for (std::size_t i = 1; i < names.size(); ++i) {
-        if (names[i] == ".")
-            continue;  // "/./" would mark where the local path begins
-        if (!place.folder.empty())
-            place.folder += '/';
-        place.folder += names[i];
-    }
+    place.module_top = destination.substr(0, destination.find("::") + 2) +
+                       (names.empty() ? std::string() : names[0]) + "/";
+    place.mirrors_parent = folder_of(names, 1);
+    const std::string backups = backup_folder(job.hostpath, job.label, utc_time{});
+    place.backups_parent =
+        folder_of(split_nonempty(backups.substr(0, backups.rfind("/backup/" + job.label + "/")), "/"), 0);
     return place;
 }
 
@@ -32,23 +56,23 @@ std::string copy_below_place(const std::string& label, const std::string& dated_
 {
     if (dated_folder.empty())
         return "actual/" + label;
-    return dated_copies_below_place(label) + "/" + dated_folder;
+    return "backup/" + label + "/" + dated_folder;
 }
 
-std::string dated_copies_below_place(const std::string& label)
+std::string copy_parent(const server_place& place, const std::string& dated_folder)
 {
-    return "backup/" + label;
-}
-
-std::string in_place(const server_place& place, const std::string& below)
-{
-    return place.folder.empty() ? below : place.folder + "/" + below;
+    return dated_folder.empty() ? place.mirrors_parent : place.backups_parent;
 }
 
 std::string copy_folder(const server_place& place, const std::string& label,
                         const std::string& dated_folder)
 {
-    return in_place(place, copy_below_place(label, dated_folder));
+    return joined(copy_parent(place, dated_folder), copy_below_place(label, dated_folder));
+}
+
+std::string dated_copies_folder(const server_place& place, const std::string& label)
+{
+    return joined(place.backups_parent, "backup/" + label);
 }
 
 std::string listed_entry(const std::string& before_mark, const std::string& after_mark)
@@ -66,6 +90,8 @@ std::string restore_arguments(const restore_pull& pull)
     text += " " + quote_argument(std::string("--out-format=") + rsync_item_format);
     if (pull.dry_run)
         text += " -n";
+    if (pull.progress)
+        text += " --info=progress2";
     text += " --backup " + quote_argument("--suffix=" + kept_aside_suffix(pull.stamp));
     if (!pull.files_from.empty()) {
         text += " --from0 " + quote_argument("--files-from=" + pull.files_from);

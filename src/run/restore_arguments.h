@@ -18,28 +18,31 @@ constexpr const char* restore_fixed_options =
 std::string kept_aside_suffix(const std::string& stamp);
 
 // Where a directory's copies lie in the daemon's module: the address of the module's top
-// ("login@host::module/") and the folder below it that holds actual/ and backup/ ("ann",
-// or "" at the top), from the share and hostpath as the run joins them.
+// ("login@host::module/"), the folder below it that holds actual/ (the share's folders
+// and the hostpath, as the run's destination joins them) and the one that holds backup/
+// (the hostpath alone: the run's backup folder is absolute in the module); "" at the top.
 struct server_place {
     std::string module_top;
-    std::string folder;
+    std::string mirrors_parent;
+    std::string backups_parent;
 };
 server_place place_of(const rsync_job_settings& job);
 
-// One copy of the directory below the place's folder, without a final "/":
+// One copy of the directory below its parent folder, without a final "/":
 // "actual/<label>" for the mirror ("" as dated_folder), "backup/<label>/<stamp>" for a
 // dated copy.
 std::string copy_below_place(const std::string& label, const std::string& dated_folder);
 
-// "backup/<label>": the folder of the directory's dated copies, below the place's folder.
-std::string dated_copies_below_place(const std::string& label);
+// The folder below the module's top that holds the copy's first folder (actual/ or
+// backup/).
+std::string copy_parent(const server_place& place, const std::string& dated_folder);
 
-// The path below the place's folder as a path below the module's top.
-std::string in_place(const server_place& place, const std::string& below);
-
-// copy_below_place below the module's top.
+// The copy below the module's top.
 std::string copy_folder(const server_place& place, const std::string& label,
                         const std::string& dated_folder);
+
+// The folder of the directory's dated copies below the module's top.
+std::string dated_copies_folder(const server_place& place, const std::string& label);
 
 // One entry of a list of files to pull from the module's top: a folder below the top, then
 // a path below it after a "./" mark, so that the file lands at that path below the local
@@ -54,6 +57,7 @@ struct restore_pull {
     std::string destination;  // rsync form of the local folder, with a final "/"
     std::string stamp;        // the restore's start, for the kept-aside ending
     bool dry_run = false;     // say what would be done, change nothing
+    bool progress = false;    // rsync's progress records too (--info=progress2)
 };
 
 // The argument text of one pull; each item printed as rsync_item_format says. A restore

@@ -30,8 +30,12 @@ TEST(RestoreArguments, WhereTheCopiesLieInTheModule)
          "backup/docs/2026-01-02_000000"},
         {job_of("ann", "bk/", ""), "ann@backup.example::bk/", "actual/docs",
          "backup/docs/2026-01-02_000000"},
+        // The share's own folders hold the mirrors; the run's backup folder is absolute in
+        // the module, below the hostpath alone.
         {job_of("ann", "bk/x//y", "/./ann/"), "ann@backup.example::bk/", "x/y/ann/actual/docs",
-         "x/y/ann/backup/docs/2026-01-02_000000"},
+         "ann/backup/docs/2026-01-02_000000"},
+        {job_of("ann", "bk/sub", ""), "ann@backup.example::bk/", "sub/actual/docs",
+         "backup/docs/2026-01-02_000000"},
     };
     for (const row& r : rows) {
         server_place place = place_of(r.job);
@@ -47,7 +51,7 @@ TEST(RestoreArguments, ListedEntriesNeverReadAsCommentsOrOptions)
     EXPECT_EQ(listed_entry("actual/docs", "-dash/a b"), "./actual/docs/./-dash/a b");
     EXPECT_EQ(listed_entry("", "actual/docs/#notes"), "./actual/docs/#notes");
     server_place place = place_of(job_of("ann", "homes", "/ann"));
-    EXPECT_EQ(in_place(place, dated_copies_below_place("docs")), "ann/backup/docs");
+    EXPECT_EQ(dated_copies_folder(place, "docs"), "ann/backup/docs");
     EXPECT_EQ(copy_below_place("docs", "2026-01-02_000000"), "backup/docs/2026-01-02_000000");
 }
 

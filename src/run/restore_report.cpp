@@ -54,20 +54,30 @@ std::string restore_item_lines(restore_tally& tally, const rsync_item& item,
     return lines;
 }
 
-std::string restore_summary(const restore_tally& tally, bool dry_run, std::uint64_t not_back)
+namespace {
+
+std::string kept_text(std::uint64_t kept_aside, bool dry_run)
 {
-    std::string kept = tally.kept_aside == 0
-                           ? std::string()
-                           : "; " + with_thousands(tally.kept_aside) +
-                                 (tally.kept_aside == 1 ? " local file" : " local files") +
-                                 (dry_run ? " would be kept aside" : " kept aside");
+    if (kept_aside == 0)
+        return {};
+    return "; " + with_thousands(kept_aside) + (kept_aside == 1 ? " local file" : " local files") +
+           (dry_run ? " would be kept aside" : " kept aside");
+}
+
+}  // namespace
+
+std::string restore_summary(const restore_tally& tally, bool dry_run)
+{
+    std::string counts = files_text(tally.files) + " (" + bytes_text(tally.bytes) + ")" +
+                         kept_text(tally.kept_aside, dry_run);
     if (dry_run)
-        return "Would restore " + files_text(tally.files) + " (" + bytes_text(tally.bytes) + ")" +
-               kept + ". Nothing was changed.";
-    if (not_back == 0)
-        return "Restored " + files_text(tally.files) + " (" + bytes_text(tally.bytes) + ")" + kept +
-               ".";
-    std::uint64_t back = tally.files > not_back ? tally.files - not_back : 0;
-    return "Restored " + with_thousands(back) + " of " + files_text(tally.files) + "; " +
-           with_thousands(not_back) + " did not come back" + kept + ".";
+        return "Would restore " + counts + ". Nothing was changed.";
+    return "Restored " + counts + ".";
+}
+
+std::string restore_partial_summary(std::uint64_t back, std::uint64_t not_back,
+                                    std::uint64_t kept_aside)
+{
+    return "Restored " + files_text(back) + "; " + with_thousands(not_back) +
+           " did not come back" + kept_text(kept_aside, false) + ".";
 }

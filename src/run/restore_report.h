@@ -30,7 +30,10 @@ std::string restore_item_lines(restore_tally& tally, const rsync_item& item,
 bool replaces_local_file(const rsync_item& item);
 
 // The last line: "Restored 12 files (1,234,567 bytes); 1 local file kept aside." (or
-// "Would restore ... Nothing was changed." for a dry run). With not_back, the files that
-// did not come back are counted too.
-std::string restore_summary(const restore_tally& tally, bool dry_run,
-                            std::uint64_t not_back = 0);
+// "Would restore ... Nothing was changed." for a dry run).
+std::string restore_summary(const restore_tally& tally, bool dry_run);
+
+// The last line of a restore that did not finish: "Restored 3 files; 1 did not come
+// back; 2 local files kept aside."
+std::string restore_partial_summary(std::uint64_t back, std::uint64_t not_back,
+                                    std::uint64_t kept_aside);

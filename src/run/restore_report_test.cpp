@@ -35,8 +35,9 @@ TEST(RestoreReport, ALineForEachFileRestoredOrKeptAside)
     EXPECT_EQ(tally.bytes, 13u + 5u + 4u + 2u);
     EXPECT_EQ(tally.kept_aside, 2u);
     EXPECT_EQ(restore_summary(tally, false), "Restored 4 files (24 bytes); 2 local files kept aside.");
-    EXPECT_EQ(restore_summary(tally, false, 1),
-              "Restored 3 of 4 files; 1 did not come back; 2 local files kept aside.");
+    EXPECT_EQ(restore_partial_summary(3, 1, 2),
+              "Restored 3 files; 1 did not come back; 2 local files kept aside.");
+    EXPECT_EQ(restore_partial_summary(0, 1, 0), "Restored 0 files; 1 did not come back.");
 }
 
 TEST(RestoreReport, ADryRunSaysWhatWouldHappen)
