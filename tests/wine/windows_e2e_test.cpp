@@ -779,3 +779,57 @@ TEST(WindowsModes, CheckAndListPrintWhatTheyFindThroughRsyncExe)
     }
     EXPECT_FALSE(path_exists(f.home + "/log"));
 }
+
+TEST(WindowsModes, VerifyAndRestorePrintWhatTheyDoThroughRsyncExe)
+{
+    windows_fixture f;
+    std::string docs = f.make_source("docs", {{"a b.txt", "current!"}, {"caf\xC3\xA9.txt", "non-ASCII"}});
+    f.configure(f.server_defaults() + "[dir0]\npath = " + windows_path(docs) + "\nlabel = docs\n");
+    run_result backup = f.run({"--silent"});
+    ASSERT_EQ(backup.exit_code, 0) << backup.error_output;
+
+    struct mode_end {
+        run_result run;
+        std::string output;
+    };
+    auto run_mode = [&](const std::vector<std::string>& arguments) {
+        run_options options = windows_run(arguments, shared_display().name, f.bridge.port);
+        options.output_file = f.root.path + "/output.txt";
+        run_result r = run_quorvel(f.home, options);
+        return mode_end{r, read_text_file(options.output_file)};
+    };
+    mode_end same = run_mode({"--verify"});
+    EXPECT_EQ(same.run.exit_code, 0) << same.run.error_output;
+    EXPECT_EQ(same.output, "docs  identical (2 files)\n");
+
+    write_text_file(docs + "/a b.txt", "changed here");
+    mode_end differs = run_mode({"/VERIFY", "docs"});
+    EXPECT_EQ(differs.run.exit_code, 4) << differs.run.error_output;
+    EXPECT_EQ(differs.output, "docs  1 difference\n  changed here           \"a b.txt\"\n");
+
+    // Into another folder, made for it: everything, as the mirror holds it.
+    const std::string back = f.root.path + "/back";
+    mode_end copied = run_mode({"--restore", "docs", "--to", windows_path(back)});
+    EXPECT_EQ(copied.run.exit_code, 0) << copied.run.error_output << copied.output;
+    EXPECT_EQ(read_text_file(back + "/a b.txt"), "current!");
+    EXPECT_EQ(read_text_file(back + "/caf\xC3\xA9.txt"), "non-ASCII");
+    std::vector<std::string> lines = split_lines(copied.output);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "restoring caf\xC3\xA9.txt"), lines.end()) << copied.output;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Restored 2 files (17 bytes)."), lines.end())
+        << copied.output;
+
+    // In place: the file that differs is kept beside the one restored.
+    mode_end in_place = run_mode({"--restore", "docs", "a b.txt"});
+    EXPECT_EQ(in_place.run.exit_code, 0) << in_place.run.error_output << in_place.output;
+    EXPECT_EQ(read_text_file(docs + "/a b.txt"), "current!");
+    int kept = 0;
+    for (const auto& entry : fs::directory_iterator(docs))
+        if (entry.path().filename().string().rfind("a b.txt.before-restore-", 0) == 0) {
+            EXPECT_EQ(read_text_file(entry.path().string()), "changed here");
+            ++kept;
+        }
+    EXPECT_EQ(kept, 1) << in_place.output;
+    EXPECT_FALSE(path_exists(docs + "/.quorvel-restore-unfinished"));
+    for (const bridge_request& request : f.bridge.requests())
+        EXPECT_EQ(request.command_line.find("s3cret-Pass"), std::string::npos);
+}
