@@ -41,6 +41,17 @@ enum class captured_stream { output, errors };
 bool read_captured(child_capture* capture, captured_stream stream, std::size_t from,
                    std::size_t max_bytes, std::string& out);
 
+// The last bytes, at most max_bytes, of what the child has written into the stream's
+// file so far; false when the file cannot be read.
+bool read_captured_end(child_capture* capture, captured_stream stream, std::size_t max_bytes,
+                       std::string& out);
+
+// Hands the room the stream's file takes back to the system, all but its last keep_bytes
+// (about: in whole blocks), where the system can do so in place: the file keeps its
+// size, every offset stays valid, and what was dropped reads as zero bytes. Elsewhere
+// the file keeps everything. For a child whose output only matters at its end.
+void drop_captured_start(child_capture* capture, captured_stream stream, std::size_t keep_bytes);
+
 // Starts the program with the parameter text as its command tail (split into arguments
 // where the system takes an argument vector) in the working directory, with no window
 // or input, inheriting this process's environment. A bare name present in the directory

@@ -147,6 +147,33 @@ bool read_captured(child_capture* capture, captured_stream stream, std::size_t f
     return true;
 }
 
+bool read_captured_end(child_capture* capture, captured_stream stream, std::size_t max_bytes,
+                       std::string& out)
+{
+    int fd = stream == captured_stream::output ? capture->output_fd : capture->error_fd;
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        out.clear();
+        return false;
+    }
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    return read_captured(capture, stream, size - std::min(size, max_bytes), max_bytes, out);
+}
+
+void drop_captured_start(child_capture* capture, captured_stream stream, std::size_t keep_bytes)
+{
+    // Whole blocks of 64 KiB, so that no file system has to zero part of one.
+    constexpr off_t block = 64 * 1024;
+    int fd = stream == captured_stream::output ? capture->output_fd : capture->error_fd;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_size <= static_cast<off_t>(keep_bytes))
+        return;
+    const off_t end = (info.st_size - static_cast<off_t>(keep_bytes)) / block * block;
+    // A file system that cannot punch holes keeps the file whole, as the contract says.
+    if (end > 0)
+        (void)fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, end);
+}
+
 void capture_release::operator()(child_capture* capture) const
 {
     if (capture->output_fd >= 0)

@@ -11,8 +11,10 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -392,6 +394,57 @@ TEST_F(RunnerTest, CapturedChildIsStoppedByAbortAndStartsNothingOnceSet)
     EXPECT_EQ(run_program_capturing("sh", "-c \"echo again\"", dir, abort_flag, captured),
               run_aborted);
     EXPECT_TRUE(captured.output.empty());
+}
+
+// The room the capture's files of this process take on disk now.
+std::uintmax_t capture_room()
+{
+    std::uintmax_t room = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        fs::path target = fs::read_symlink(entry.path(), error);
+        struct stat info {};
+        if (!error && target.filename().string().rfind("quorvel-output-", 0) == 0 &&
+            stat(entry.path().c_str(), &info) == 0)
+            room += static_cast<std::uintmax_t>(info.st_blocks) * 512;
+    }
+    return room;
+}
+
+TEST_F(RunnerTest, WatchedChildHandsOnTheEndOfItsOutputInLittleRoomAndItsErrorsToOurs)
+{
+    // A child that reports its progress as rsync does, after megabytes of other output,
+    // with a warning on its error output between.
+    write_script(root / "work" / "progress",
+                 "#!/bin/sh\nhead -c 6000000 /dev/zero | tr '\\000' x\necho 'rsync: careful' >&2\n"
+                 "for i in 1 2 3; do printf '\\rstep %s' $i; sleep 0.8; done\n");
+    // Our standard error goes to a file for the time of the run.
+    fs::path errors = root / "errors";
+    const int saved = dup(2);
+    const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    dup2(file, 2);
+    std::vector<std::string> ends;
+    std::uintmax_t most_room = 0;
+    run_result result = run_program_watching_output(
+        "progress", std::nullopt, dir, clear, [&](const std::string& end) {
+            ends.push_back(end);
+            most_room = std::max(most_room, capture_room());
+        });
+    dup2(saved, 2);
+    close(saved);
+    close(file);
+
+    EXPECT_EQ(result, exited_with(0));
+    ASSERT_FALSE(ends.empty());
+    bool saw_step = false;
+    for (const std::string& end : ends) {
+        EXPECT_LE(end.size(), watched_output_bytes);
+        saw_step = saw_step || end.find("\rstep ") != std::string::npos;
+    }
+    EXPECT_TRUE(saw_step) << ::testing::PrintToString(ends);
+    // Six megabytes written; about the last one keeps its room.
+    EXPECT_LT(most_room, 2u << 20);
+    EXPECT_EQ(read_text(errors), "rsync: careful\n");
 }
 
 TEST_F(RunnerTest, ProgramCanStartFindsWhatAStartWouldFind)

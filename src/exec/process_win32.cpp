@@ -266,6 +266,23 @@ bool read_captured(child_capture* capture, captured_stream stream, std::size_t f
                      max_bytes, out);
 }
 
+bool read_captured_end(child_capture* capture, captured_stream stream, std::size_t max_bytes,
+                       std::string& out)
+{
+    HANDLE file = stream == captured_stream::output ? capture->output : capture->errors;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) {
+        out.clear();
+        return false;
+    }
+    const auto whole = static_cast<std::size_t>(size.QuadPart);
+    return read_from(file, whole - std::min(whole, max_bytes), max_bytes, out);
+}
+
+// Windows frees part of a file in place only in a sparse file, which the capture's files
+// are not: the file keeps everything.
+void drop_captured_start(child_capture*, captured_stream, std::size_t) {}
+
 void capture_release::operator()(child_capture* capture) const
 {
     if (capture->output != INVALID_HANDLE_VALUE)

@@ -5,11 +5,19 @@
 #include "exec/process.h"
 #include "platform/app_log.h"
 #include "platform/environment.h"
+#include "platform/standard_error.h"
 
 namespace {
 
 // The longest time an abort request goes unanswered while a child runs.
 constexpr int abort_check_ms = 750;
+
+// A watched child's output keeps the room of about this much of its end.
+constexpr std::size_t kept_output_bytes = 1u << 20;
+
+// The most of a watched child's error output passed on to ours after one slice, so that
+// the slice ends soon; the rest follows after the next ones and at the end.
+constexpr std::size_t passed_on_errors_per_slice = 1u << 20;
 
 void log_command(const std::string& program, const std::optional<std::string>& parameters,
                  const std::string& directory)
@@ -102,6 +110,49 @@ run_result run_program_capturing(const std::string& program,
             text->resize(max_captured_bytes);
             captured.cut = true;
         }
+    }
+    return result;
+}
+
+run_result run_program_watching_output(
+    const std::string& program, const std::optional<std::string>& parameters,
+    const std::string& directory, const std::atomic<bool>& abort_flag,
+    const std::function<void(const std::string& output_end)>& while_running)
+{
+    if (abort_flag.load(std::memory_order_relaxed))
+        return run_aborted;
+    capture_handle capture = open_child_capture();
+    if (!capture) {
+        // The child still runs; only how far it has got is not known.
+        return run_child(program, parameters, directory, abort_flag,
+                         [&] { while_running(std::string()); }, nullptr);
+    }
+    std::size_t errors_passed_on = 0;
+    std::string piece;
+    // Passes on at most passed_on_errors_per_slice bytes; true when there may be more.
+    auto pass_on_errors = [&] {
+        if (!read_captured(capture.get(), captured_stream::errors, errors_passed_on,
+                           passed_on_errors_per_slice, piece) ||
+            piece.empty())
+            return false;
+        errors_passed_on += piece.size();
+        // A standard error that takes nothing is given up by write_standard_error itself.
+        write_standard_error(piece);
+        return piece.size() == passed_on_errors_per_slice;
+    };
+    std::string output_end;
+    run_result result = run_child(
+        program, parameters, directory, abort_flag,
+        [&] {
+            pass_on_errors();
+            if (!read_captured_end(capture.get(), captured_stream::output, watched_output_bytes,
+                                   output_end))
+                output_end.clear();
+            drop_captured_start(capture.get(), captured_stream::output, kept_output_bytes);
+            while_running(output_end);
+        },
+        capture.get());
+    while (pass_on_errors()) {
     }
     return result;
 }

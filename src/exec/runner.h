@@ -57,6 +57,23 @@ run_result run_program_capturing(const std::string& program,
                                  const std::atomic<bool>& abort_flag, captured_output& captured,
                                  const std::function<void(const std::string&)>& on_output = {});
 
+// The most of a watched child's output that run_program_watching_output hands on after a
+// slice: several of rsync's progress reports.
+constexpr std::size_t watched_output_bytes = 512;
+
+// run_program for a child whose standard output tells how far it has got (rsync's
+// --progress): its output goes to a capture (process.h) in place of nowhere, and
+// while_running, called as run_program calls it, is handed the last watched_output_bytes
+// the child has written there. Only about the last megabyte of the output keeps its room
+// where the system allows (drop_captured_start). What the child writes to its error
+// output is passed on to ours after each slice and at its end, as run_program lets it
+// write there itself. When no capture can be made, the child runs as run_program runs it
+// and while_running is handed nothing.
+run_result run_program_watching_output(
+    const std::string& program, const std::optional<std::string>& parameters,
+    const std::string& directory, const std::atomic<bool>& abort_flag,
+    const std::function<void(const std::string& output_end)>& while_running);
+
 // run_program with the current directory as working directory.
 run_result run_program_in_current_dir(const std::string& program,
                                       const std::optional<std::string>& parameters,

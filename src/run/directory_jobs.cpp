@@ -91,20 +91,22 @@ void follow_column()
 }
 
 // Runs rsync once while its box shows the files sent so far and the time since the
-// directory's first try, read from the lines rsync appends to its log during this run.
+// directory's first try, read from the lines rsync appends to its log during this run,
+// and the bytes of a file on its way, read from rsync's own progress report.
 // A failure comes back with the first error rsync wrote to its log.
 job_end run_rsync_once(const directory_entry& entry, const directory_plan& plan,
                        clock_type::time_point started)
 {
     rsync_log_follower log = follow_rsync_log(plan.log_path);
-    auto show_progress = [&] {
+    auto show_progress = [&](const std::string& output_end) {
         const bool readable = read_new_log_lines(log);
         repaint_running_box(progress_text(
             readable ? std::optional<std::uint64_t>(log.lines.files_sent) : std::nullopt,
-            seconds_since(started)));
+            seconds_since(started), file_in_flight_of(output_end)));
     };
-    job_end end{outcome_of_run(run_program(rsync_program_name(), plan.arguments, the_run.bin_dir,
-                                           abort_requested, show_progress)),
+    job_end end{outcome_of_run(run_program_watching_output(rsync_program_name(), plan.arguments,
+                                                           the_run.bin_dir, abort_requested,
+                                                           show_progress)),
                 std::nullopt};
     if (!succeeded(end.result)) {
         read_rest_of_log(log, most_log_bytes_after_end);

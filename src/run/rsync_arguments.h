@@ -16,9 +16,11 @@
 // without any data moving end it with code 30. rsync sends keep-alives while it works, so
 // a slow transfer is never cut. Only --timeout ends a connection that was accepted and
 // then never answered (after about one and a half times the limit).
+// --progress reports on rsync's standard output how many bytes of the file on its way
+// have gone, which the running box shows: a large file is seen to move.
 constexpr const char* rsync_fixed_options =
     "-avzix --partial-dir=.rsync-partial --compress-level=9 --force --stats --delete "
-    "--delete-excluded --delete-after --contimeout=60 --timeout=600";
+    "--delete-excluded --delete-after --progress --contimeout=60 --timeout=600";
 
 // The two limits above, which every rsync run against the server passes.
 constexpr const char* rsync_time_limits = "--contimeout=60 --timeout=600";

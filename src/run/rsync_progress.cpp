@@ -1,7 +1,9 @@
 // Reading an rsync client log while rsync appends to it, and the progress line.
 #include "run/rsync_progress.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "platform/text.h"
 #include "run/outcome.h"
@@ -112,6 +114,66 @@ std::string appended_log_text(const rsync_log_follower& follower, std::size_t mo
     return text;
 }
 
+namespace {
+
+std::vector<std::string_view> words_of(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t start = text.find_first_not_of(' ', at);
+        if (start == std::string_view::npos)
+            break;
+        std::size_t end = std::min(text.find(' ', start), text.size());
+        words.push_back(text.substr(start, end - start));
+        at = end;
+    }
+    return words;
+}
+
+bool made_of(std::string_view word, std::string_view characters)
+{
+    return !word.empty() && word.find_first_not_of(characters) == std::string_view::npos;
+}
+
+// "7.35MB/s", "0.00kB/s", "123.45GB/s", "512B/s".
+bool is_rate(std::string_view word)
+{
+    constexpr std::string_view per_second = "B/s";
+    if (word.size() <= per_second.size() || word.substr(word.size() - per_second.size()) != per_second)
+        return false;
+    std::string_view number = word.substr(0, word.size() - per_second.size());
+    if (!number.empty() && std::string_view("kKMGTP").find(number.back()) != std::string_view::npos)
+        number.remove_suffix(1);
+    return made_of(number, "0123456789.") && number.front() != '.';
+}
+
+}  // namespace
+
+std::optional<file_in_flight> file_in_flight_of(std::string_view output_tail)
+{
+    const std::size_t last_return = output_tail.rfind('\r');
+    if (last_return == std::string_view::npos)
+        return std::nullopt;
+    std::string_view report = output_tail.substr(last_return + 1);
+    if (report.find('\n') != std::string_view::npos)
+        return std::nullopt;
+    // Bytes, percentage, rate and time to go; a closing report adds "(xfr#...".
+    std::vector<std::string_view> words = words_of(report);
+    if (words.size() != 4)
+        return std::nullopt;
+    std::string_view bytes = words[0], percent = words[1];
+    if (!made_of(bytes, "0123456789,") || bytes.front() == ',' || bytes.size() > 32 ||
+        percent.size() < 2 || percent.size() > 4 || percent.back() != '%' ||
+        !made_of(percent.substr(0, percent.size() - 1), "0123456789") || !is_rate(words[2]) ||
+        words[2].size() > 16 || !made_of(words[3], "0123456789:"))
+        return std::nullopt;
+    const int share = std::stoi(std::string(percent.substr(0, percent.size() - 1)));
+    if (share > 100)
+        return std::nullopt;
+    return file_in_flight{std::string(bytes), share, std::string(words[2])};
+}
+
 void read_rest_of_log(rsync_log_follower& follower, std::uintmax_t most_bytes)
 {
     const std::uintmax_t start = follower.offset;
@@ -144,11 +206,16 @@ std::string busy_wait_text(int next_try, std::uint64_t elapsed_seconds)
            elapsed_text(elapsed_seconds);
 }
 
-std::string progress_text(std::optional<std::uint64_t> files_sent, std::uint64_t elapsed_seconds)
+std::string progress_text(std::optional<std::uint64_t> files_sent, std::uint64_t elapsed_seconds,
+                          const std::optional<file_in_flight>& sending)
 {
     const std::string time = elapsed_text(elapsed_seconds);
     std::string text = std::string(running_text) + " ";
     if (files_sent)
         text += with_thousands(*files_sent) + (*files_sent == 1 ? " file" : " files") + " sent, ";
-    return text + time;
+    text += time;
+    if (sending)
+        text += " - " + sending->bytes + " bytes (" + std::to_string(sending->percent) + "%), " +
+                sending->rate;
+    return text;
 }

@@ -45,13 +45,30 @@ bool read_new_log_lines(rsync_log_follower& follower);
 // empty when the log cannot be read. The follower itself is not moved.
 std::string appended_log_text(const rsync_log_follower& follower, std::size_t most_bytes);
 
+// The file rsync is sending now, as its own progress output (--progress on its standard
+// output) last showed it.
+struct file_in_flight {
+    std::string bytes;  // bytes of it sent so far, as rsync writes them: "8,421,376"
+    int percent = 0;
+    std::string rate;   // as rsync writes it: "7.35MB/s"
+    bool operator==(const file_in_flight&) const = default;
+};
+
+// The report after the last carriage return of rsync's progress output (the tail of it
+// is enough): "   8,421,376  28%    7.35MB/s    0:00:02". Nothing when that report is
+// the closing one of a file ("... (xfr#2, to-chk=0/3)"), when a line follows it (the
+// next file has not started moving), or when it is cut or not in that form.
+std::optional<file_in_flight> file_in_flight_of(std::string_view output_tail);
+
 // Reads what rsync appended and is still unread, at most about most_bytes of it: the
 // rest of the log once rsync has ended, so that its last lines are seen too.
 void read_rest_of_log(rsync_log_follower& follower, std::uintmax_t most_bytes);
 
 // The running box's second line: "Working... 1,234 files sent, 2:15" (the time as
-// m:ss, or h:mm:ss from an hour on); "Working... 2:15" when the count is unknown.
-std::string progress_text(std::optional<std::uint64_t> files_sent, std::uint64_t elapsed_seconds);
+// m:ss, or h:mm:ss from an hour on); "Working... 2:15" when the count is unknown. A file
+// in flight follows: "Working... 3 files sent, 2:15 - 8,421,376 bytes (28%), 7.35MB/s".
+std::string progress_text(std::optional<std::uint64_t> files_sent, std::uint64_t elapsed_seconds,
+                          const std::optional<file_in_flight>& sending = std::nullopt);
 
 // The running box's second line while the directory waits for a busy server before its
 // next try: "Waiting for the busy server... try 2, 0:05".

@@ -175,6 +175,49 @@ TEST(ProgressText, CountAndTime)
         EXPECT_EQ(progress_text(r.files, r.seconds), r.text);
 }
 
+TEST(FileInFlight, TheLastReportOfAFileStillMoving)
+{
+    // rsync's own output while sending a file of 30 MB, as --progress writes it.
+    const std::string moving =
+        "<f+++++++++ big.bin\n\r         32,768   0%   31.25MB/s    0:00:00  "
+        "\r      8,421,376  28%    7.35MB/s    0:00:02  ";
+    struct row {
+        std::string tail;
+        std::optional<file_in_flight> sending;
+    };
+    const row rows[] = {
+        {moving, file_in_flight{"8,421,376", 28, "7.35MB/s"}},
+        {"\r  3,221,225,472 100%  112.04MB/s    0:00:00  ", file_in_flight{"3,221,225,472", 100, "112.04MB/s"}},
+        {"\r              0   0%    0.00kB/s    0:00:00", file_in_flight{"0", 0, "0.00kB/s"}},
+        {"\r  12,345  50%  512B/s  1:02:03:04", file_in_flight{"12,345", 50, "512B/s"}},
+        // The file's closing report, and the next file's item line after it.
+        {moving + "\r     30,000,000 100%    7.68MB/s    0:00:03 (xfr#2, to-chk=0/3)\n", std::nullopt},
+        {moving + "\r     30,000,000 100%    7.68MB/s    0:00:03 (xfr#2, to-chk=1/3)\n<f+++++++++ c.bin\n",
+         std::nullopt},
+        // Cut reports, other text, bytes that are no report.
+        {"\r      8,421,376  28%    7.3", std::nullopt},
+        {"\r      8,421,376  28%", std::nullopt},
+        {"\r      8,421,3\xff\xfe  28%    7.35MB/s    0:00:02", std::nullopt},
+        {"\r      8,421,376  280%    7.35MB/s    0:00:02", std::nullopt},
+        {"\r      8,421,376  28%    fast    0:00:02", std::nullopt},
+        {"\r      8,421,376  28%    .MB/s    0:00:02", std::nullopt},
+        {"\r ,  28%    7.35MB/s    0:00:02", std::nullopt},
+        {"sending incremental file list\n<f+++++++++ big.bin\n", std::nullopt},
+        {"", std::nullopt},
+        {"\r", std::nullopt},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(file_in_flight_of(r.tail), r.sending) << r.tail;
+}
+
+TEST(ProgressText, AFileInFlightFollowsTheCountAndTime)
+{
+    EXPECT_EQ(progress_text(0, 19, file_in_flight{"3,221,225,472", 75, "112.04MB/s"}),
+              "Working... 0 files sent, 0:19 - 3,221,225,472 bytes (75%), 112.04MB/s");
+    EXPECT_EQ(progress_text(std::nullopt, 19, file_in_flight{"0", 0, "0.00kB/s"}),
+              "Working... 0:19 - 0 bytes (0%), 0.00kB/s");
+}
+
 TEST(ProgressText, WaitingForABusyServer)
 {
     EXPECT_EQ(busy_wait_text(2, 5), "Waiting for the busy server... try 2, 0:05");
