@@ -7,7 +7,8 @@
 // in that moment would be outside. To close that gap this process joins a job of its own
 // (the run's job) before its first start: everything started from here on is born in
 // the run's job, and a stop also ends the processes of the run's job that began since
-// the child's start and are not this process.
+// the child's start and are not this process. The run's job ends what is left in it when
+// this process ends.
 #include "exec/process.h"
 
 #include <windows.h>
@@ -42,12 +43,19 @@ constexpr ULONG start_request_mask = 0x10440;
 constexpr int stop_sweeps = 3;
 
 // The job this process and everything it starts belong to; none when this process could
-// not join one (a system without nested jobs that started it in a job of its own). It
-// sets no limits of its own.
+// not join one (a system without nested jobs that started it in a job of its own). Its
+// one limit: it ends every process still in it when it closes. This process holds its
+// only handle, which the system closes when the process ends, however it ends (killed
+// from the task manager included), so nothing the run started outlives it.
 HANDLE run_job()
 {
     static const HANDLE job = [] {
         HANDLE made = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (made != nullptr)
+            SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits,
+                                    sizeof limits);
         if (made != nullptr && !AssignProcessToJobObject(made, GetCurrentProcess())) {
             CloseHandle(made);
             made = nullptr;

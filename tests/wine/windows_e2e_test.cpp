@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -248,6 +249,36 @@ TEST(WindowsCommands, PreRunAndPostRunCommandsRunInOrder)
     EXPECT_EQ(messages_matching(log, "Command: ").size(), 5u);
     EXPECT_EQ(log[log.size() - 2], "Exit message: User abort.");
     EXPECT_EQ(log.back(), "Application exit with errorcode 2");
+}
+
+// However the program ends, killed outright included, the run's job closes with it and
+// ends the child that was still running.
+TEST(WindowsChildren, AChildEndsWithTheProgramKilledOutright)
+{
+    windows_fixture f;
+    // A pause no other test uses, so that the child is known by its command line.
+    const std::string pause = "61234";
+    f.configure(f.server_defaults() + "[prerun]\ncmd0 = " + windows_path(TEST_CHILD_BINARY) + " 0 " +
+                pause + "\n");
+    int stderr_fd = -1;
+    int pid = start_quorvel(f.home, windows_run({}, shared_display().name, f.bridge.port), &stderr_fd);
+    ASSERT_GT(pid, 0);
+    auto child_running = [&] {
+        for (int process : live_processes_mentioning(" 0 " + pause))
+            if (processes()[process].command_line.find("quorvel_test_child") != std::string::npos)
+                return true;
+        return false;
+    };
+    bool started = wait_for(child_running, 120);
+    kill(pid, SIGKILL);
+    auto killed_at = std::chrono::steady_clock::now();
+    run_result r = wait_quorvel(pid, stderr_fd, 60);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(r.exit_code, 128 + SIGKILL);
+    bool gone = wait_for([&] { return !child_running(); }, 10);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed_at).count();
+    std::printf("Windows child gone %.2f s after the program was killed\n", seconds);
+    EXPECT_TRUE(gone);
 }
 
 TEST(WindowsAbort, ClosingTheWindowDuringATransferKeepsTheServersCopyWhole)
