@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program and its benchmarks and prints every speed and memory figure:
 # configuration lookups, the command runner, the largest run, the backup overhead and
-# the configuration check of the largest configuration.
+# the configuration check of the largest configuration, restore and verify.
 # Usage: bash bench/all.sh   (needs root for the rsync daemon's port 873)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,3 +19,4 @@ echo "== whole runs"
 bash bench/largest_run_bench.sh build
 bash bench/backup_bench.sh build
 bash bench/check_bench.sh build
+bash bench/restore_bench.sh build

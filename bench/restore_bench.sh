@@ -62,18 +62,20 @@ compare "verify of 20000 files" ':' \
 # Ten dated copies, each holding the ten files its run replaced; then the whole directory
 # as of a time before all of them: one listing of the dated copies, one of what the copies
 # and the mirror hold, and one pull for each dated copy and the mirror.
-names=($(ls "$work/data/many" | head -n 100))
+names=($(ls "$work/data/many" | sed -n 1,100p))
 for i in $(seq 1 10); do
   for f in $(seq 0 9); do head -c 2000 /dev/urandom > "$work/data/many/${names[$(((i - 1) * 10 + f))]}"; done
   rsync -a --delete --backup --backup-dir="/backup/many/2026-01-$(printf %02d "$i")_000000/" \
     "$work/data/many/" "$server/actual/many/"
 done
 rm -rf "$work/back"
-rm -f "$home/log/quorvel.log"
+# Each rsync run the restore starts is counted by a stand-in that hands it on.
+rm "$home/bin/rsync"
+printf '#!/bin/sh\necho "$*" >> "%s/rsync-runs"\nexec %s "$@"\n' "$work" "$(command -v rsync)" > "$home/bin/rsync"
+chmod +x "$home/bin/rsync"
 start=$(now)
 quorvel --restore many --as-of 2026-01-01 --to "$work/back" >"$work/as-of.out"
 seconds=$(echo "$(now) - $start" | bc)
-printf 'restore as of a time before ten dated copies: %.3f s, %s rsync runs (%s restoring), %s files\n' \
-  "$seconds" "$(grep -c 'Command: rsync' "$home/log/quorvel.log")" \
-  "$(grep -c 'Command: rsync.*--backup' "$home/log/quorvel.log")" \
-  "$(grep -c '^restoring ' "$work/as-of.out")"
+printf 'restore as of a time before ten dated copies: %.3f s, %s rsync runs (%s with a list of entries), %s files\n' \
+  "$seconds" "$(wc -l < "$work/rsync-runs")" "$(grep -c -- '--files-from' "$work/rsync-runs" || true)" \
+  "$(grep -c '^restoring ' "$work/as-of.out" || true)"
