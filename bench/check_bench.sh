@@ -42,13 +42,15 @@ measure() {
   local name=$1 target=$2
   shift 2
   set +e
-  (cd "$home" && /usr/bin/time -f '%e %M' -o "$work/time" \
+  (cd "$home" && /usr/bin/time -f '%e %M %U %S' -o "$work/time" \
     "$repo/$build/quorvel" "$@" > "$work/out" 2> "$work/errors")
   local code=$?
   set -e
-  read -r seconds kib < "$work/time"
-  printf '%s: wall %.3f s%s, peak memory %.1f MiB, exit code %d, last line: %s\n' \
-    "$name" "$seconds" "$target" "$(echo "$kib / 1024" | bc -l)" "$code" \
+  read -r seconds kib user system < "$work/time"
+  # Processor time says what the program costs when other work shares the machine.
+  printf '%s: wall %.3f s%s, processor %.2f s, peak memory %.1f MiB, exit code %d, last line: %s\n' \
+    "$name" "$seconds" "$target" "$(echo "$user + $system" | bc -l)" \
+    "$(echo "$kib / 1024" | bc -l)" "$code" \
     "$(tail -n 1 "$work/out")"
 }
 

@@ -170,6 +170,13 @@ void check_directories(check_state& check, destinations& servers)
             check.problems.push_back(problem_at(check, section, key_of(why),
                                                 outcome_text(refused(why)) + ": " +
                                                     refused_value(why, entry, *plan)));
+            // A run shows the first refusal only; a bad keepdays is told too, so that it is
+            // mended before the day the directory would otherwise run with it.
+            if (why != refusal::bad_keepdays && !keep_days_of(entry.keepdays))
+                check.problems.push_back(problem_at(
+                    check, section, key_of(refusal::bad_keepdays),
+                    outcome_text(refused(refusal::bad_keepdays)) + ": " +
+                        refused_value(refusal::bad_keepdays, entry, *plan)));
             continue;
         }
         ++check.directories;
@@ -228,11 +235,19 @@ void run_check_mode(const std::vector<std::string>& operands)
     // In the file's order, so that an editor can go down the list.
     std::stable_sort(check.problems.begin(), check.problems.end(),
                      [](const config_problem& a, const config_problem& b) { return a.line < b.line; });
+    // A value every directory takes from [default] is one problem at its one line, however
+    // many directories take it.
+    std::vector<std::string> lines;
+    for (const config_problem& problem : check.problems) {
+        std::string line = format_problem(problem);
+        if (std::find(lines.begin(), lines.end(), line) == lines.end())
+            lines.push_back(std::move(line));
+    }
     std::string text;
-    for (const config_problem& problem : check.problems)
-        text += format_problem(problem) + "\n";
+    for (const std::string& line : lines)
+        text += line + "\n";
     text += counted(check.directories, "directory", "directories") + " to back up, " +
-            counted(check.problems.size(), "problem", "problems") + ".\n";
+            counted(lines.size(), "problem", "problems") + ".\n";
     print_text(text);
-    end_mode(check.problems.empty() ? exit_code::normal : exit_code::needs_attention);
+    end_mode(lines.empty() ? exit_code::normal : exit_code::needs_attention);
 }

@@ -308,7 +308,7 @@ TEST(Check, SwitchesExcludesAndKeepdaysAreCheckedAsARunReadsThem)
         "sparse = TRUE",                               // 35
         "keepdays = 0",                                // 36
         "[dir5]",                                      // 37
-        "path = " + notes,                             // 38
+        "path = " + f.data + "/gone",                  // 38
         "label = notes2",                              // 39
         "keepdays = -1",                               // 40
     };
@@ -332,8 +332,26 @@ TEST(Check, SwitchesExcludesAndKeepdaysAreCheckedAsARunReadsThem)
                   "config.txt:18: [dir1] keepday: a key a directory section does not read; did you "
                   "mean keepdays?",
                   "config.txt:20: [dir2] path: Source is empty: " + empty + "/",
+                  // Refused for its path, and its keepdays told as well.
+                  "config.txt:38: [dir5] path: Bad directory: " + f.data + "/gone",
                   "config.txt:40: [dir5] keepdays: Bad keepdays value: \"-1\" is not a whole number "
                   "of days from 0 to 36500",
-                  "2 directories to back up, 8 problems.",
+                  "2 directories to back up, 9 problems.",
               }));
+}
+
+TEST(Check, AValueEveryDirectoryTakesFromDefaultIsOneProblem)
+{
+    backup_fixture f;
+    std::string text = f.server_defaults() + "keepdays = abc\n";  // line 6
+    for (int i = 0; i < 3; ++i)
+        text += "[dir" + std::to_string(i) + "]\npath = " +
+                f.make_source("d" + std::to_string(i), {{"a.txt", "a"}}) + "\nlabel = d" +
+                std::to_string(i) + "\n";
+    f.configure(text);
+    auto checked = f.run_mode({"--check"});
+    EXPECT_EQ(checked.run.exit_code, 4);
+    EXPECT_EQ(checked.output, "config.txt:6: [default] keepdays: Bad keepdays value: \"abc\" is not "
+                              "a whole number of days from 0 to 36500\n"
+                              "0 directories to back up, 1 problem.\n");
 }
