@@ -40,8 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected.push_back("--backup-dir=" + in_module + "/backup/" + job.label + "/" + stamp);
     }
     expected.push_back(job.source);
+    // Share and hostpath meet with one "/" when neither brings one.
+    const bool joined = !job.share.empty() && !job.hostpath.empty() && job.share.back() != '/' &&
+                        job.hostpath.front() != '/';
     expected.push_back((job.login.empty() ? "" : job.login + "@") + job.host + "::" + job.share +
-                       job.hostpath + "/actual/" + job.label + "/");
+                       (joined ? "/" : "") + job.hostpath + "/actual/" + job.label + "/");
 
     const std::string text = build_rsync_arguments(job, start);
     require(split_parameters(text) == expected,
