@@ -10,6 +10,7 @@
 
 #include "exec/command_line.h"
 #include "fuzz_support.h"
+#include "run/restore_marker.h"
 #include "run/rsync_arguments.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -39,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             job.hostpath.empty() || job.hostpath[0] == '/' ? job.hostpath : "/" + job.hostpath;
         expected.push_back("--backup-dir=" + in_module + "/backup/" + job.label + "/" + stamp);
     }
+    // A folder a restore is still filling is never mirrored over its server copy.
+    expected.push_back(std::string("--exclude=") + restore_marker_name);
     expected.push_back(job.source);
     // Share and hostpath meet with one "/" when neither brings one.
     const bool joined = !job.share.empty() && !job.hostpath.empty() && job.share.back() != '/' &&
