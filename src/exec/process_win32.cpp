@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/environment.h"
-#include "platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 struct child_capture {
     HANDLE output = INVALID_HANDLE_VALUE;

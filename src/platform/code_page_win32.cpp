@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 std::optional<std::string> ansi_code_page_to_utf8(const std::string& bytes)
 {

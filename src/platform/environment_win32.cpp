@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 std::optional<std::string> get_env_utf8(const std::string& name)
 {

@@ -9,7 +9,7 @@
 
 #include "exec/drive_path.h"
 #include "platform/system_answers.h"
-#include "platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 int remove_old_dated_logs(const std::string& folder, int keep_days)
 {

@@ -5,7 +5,7 @@
 
 #include <shlobj.h>
 
-#include "platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 std::optional<std::string> query_user_folder(int folder_kind)
 {

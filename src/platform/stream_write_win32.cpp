@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 bool write_stream_text(void* handle, const std::string& text)
 {

@@ -1,5 +1,5 @@
 // UTF-8 <-> UTF-16 at the Windows edge, through the program's own conversions.
-#include "platform/wide_text.h"
+#include "platform/wide_text_win32.h"
 
 #include <cwchar>
 
