@@ -36,17 +36,20 @@ bool accepts_connections(const std::string& address)
     return ok;
 }
 
+// Fixtures listen on 127.0.0.20 and up; the addresses below are kept free of listeners.
+constexpr int first_listening_host = 20;
+
 int next_host_number()
 {
     // Spread concurrent test processes over the loopback range.
-    static int number = 20 + static_cast<int>(getpid() % 200);
-    number = number >= 250 ? 20 : number + 1;
+    static int number = first_listening_host + static_cast<int>(getpid() % 200);
+    number = number >= 250 ? first_listening_host : number + 1;
     return number;
 }
 
-}  // namespace
-
-std::string unused_loopback_address()
+// An address for a fixture to listen on, free when looked at; another process may take it
+// before the fixture binds, so callers try again on failure.
+std::string listening_candidate()
 {
     for (int tries = 0; tries < 50; ++tries) {
         std::string address = "127.0.0." + std::to_string(next_host_number());
@@ -54,6 +57,20 @@ std::string unused_loopback_address()
             return address;
     }
     throw std::runtime_error("no free loopback address");
+}
+
+}  // namespace
+
+std::string unused_loopback_address()
+{
+    // Taken from addresses no fixture ever listens on: a test that expects its host to
+    // refuse must not meet another test's daemon there.
+    for (int host = 2; host < first_listening_host; ++host) {
+        std::string address = "127.0.0." + std::to_string(host);
+        if (!accepts_connections(address))
+            return address;
+    }
+    throw std::runtime_error("no loopback address is free of listeners");
 }
 
 rsync_daemon::rsync_daemon(const std::string& dir, const rsync_daemon_options& options)
@@ -81,7 +98,7 @@ rsync_daemon::rsync_daemon(const std::string& dir, const rsync_daemon_options& o
                                : std::string()));
 
     for (int attempt = 0; attempt < 20 && pid < 0; ++attempt) {
-        std::string candidate = unused_loopback_address();
+        std::string candidate = listening_candidate();
         std::vector<std::string> args = {"rsync", "--daemon", "--no-detach", "--config=" + conf,
                                          "--address=" + candidate, "--port=873"};
         std::vector<char*> argv = pointers_of(args);
@@ -138,7 +155,7 @@ int listen_on_free_loopback(int backlog, std::string& address)
     addr.sin_family = AF_INET;
     addr.sin_port = htons(873);
     for (int attempt = 0; attempt < 20; ++attempt) {
-        std::string candidate = unused_loopback_address();
+        std::string candidate = listening_candidate();
         int socket_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         inet_pton(AF_INET, candidate.c_str(), &addr.sin_addr);
         if (bind(socket_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&

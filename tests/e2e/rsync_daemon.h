@@ -31,7 +31,8 @@ struct rsync_daemon {
     int pid = -1;
 };
 
-// A loopback address on which nothing listens on port 873.
+// A loopback address on which nothing listens on port 873, from a range where no
+// fixture ever listens: a connection to it is refused.
 std::string unused_loopback_address();
 
 // A socket listening with the backlog on port 873 of a loopback address that was free

@@ -5,10 +5,7 @@
 // do not end the final wait.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -66,25 +63,6 @@ std::vector<std::string> last_log_lines(const std::string& home, std::size_t cou
 
 const std::vector<std::string> user_abort_tail = {"Exit message: User abort.",
                                                   "Application exit with errorcode 2"};
-
-// A TCP listener on port 873 of a free loopback address that never accepts: rsync
-// connects and then waits for a greeting that never comes, so it runs until stopped.
-struct silent_server {
-    std::string address = unused_loopback_address();
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    silent_server()
-    {
-        sockaddr_in addr {};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(873);
-        inet_pton(AF_INET, address.c_str(), &addr.sin_addr);
-        int yes = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0)
-            throw std::runtime_error("cannot listen on " + address);
-    }
-    ~silent_server() { close(fd); }
-};
 
 // Standard error less the outcome report of the directory jobs ("quorvel: " lines),
 // which comes only when the run got as far as the directory jobs.
@@ -156,7 +134,8 @@ TEST(Stop, SignalDuringALongRsyncKillsItAndEndsTheRun)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        silent_server server;
+        // Takes the connection and never greets: rsync waits until it is stopped.
+        silent_listener server;
         backup_fixture f;
         std::string docs = f.make_source("docs", {{"a.txt", "alpha"}});
         f.configure("[default]\nhost = " + server.address + "\nshare = backup\nlogin = backup\n"
