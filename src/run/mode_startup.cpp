@@ -47,7 +47,7 @@ void start_mode(const mode_needs& needs, std::vector<config_line>* lines)
     end_at(find_home());
     if (needs.holds_home) {
         end_at(open_home_log());
-        end_at(hold_home());
+        end_at(hold_home(needs.stamp));
     }
     if (needs.rsync_required)
         end_at(check_rsync());

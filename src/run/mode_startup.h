@@ -8,6 +8,7 @@
 
 #include "run/config_reader.h"
 #include "run/exit_codes.h"
+#include "run/run_start.h"
 
 // What a mode needs of the run's start-up.
 struct mode_needs {
@@ -16,6 +17,9 @@ struct mode_needs {
     // Opens the application log and takes the home's lock, as a run does, so that a run
     // and the mode exclude each other.
     bool holds_home = false;
+    // With holds_home: whether the mode names files by its start time, which then takes
+    // a second of its own as a run's does.
+    start_stamp stamp = start_stamp::names_nothing;
     // Raises the rights a run raises (reading and writing other users' files).
     bool raises_rights = false;
 };

@@ -43,6 +43,9 @@ struct restore_job {
     std::string stamp;                // the restore's start, as a dated folder is named
     bool dry_run = false;
     std::string again;                // the command that runs this restore again
+    // The folder was empty and one pull fills it: a new item meets nothing there, so
+    // nothing of another kind was kept aside for it.
+    bool new_items_meet_nothing = false;
 };
 
 // One pull: files of one copy (a dated folder, or "" for the mirror).
@@ -222,22 +225,24 @@ server_files read_or_end(const restore_job& job, const std::vector<std::string>&
     return files;
 }
 
-// Latest: from the mirror, all of it or the wanted paths, each of which it must hold.
+std::string no_mirror_text(const restore_job& job)
+{
+    return "the server holds no copy of " + quoted(job.label) + " (" +
+           shown_on_one_line(server_folder(job, "")) + ").";
+}
+
+// Latest: from the mirror, all of it or the wanted paths, each of which it must hold. The
+// whole directory is not read first: reading 20,000 names costs as much as a quarter of
+// pulling them, and the pull itself tells a missing mirror (mirror_was_missing).
 std::vector<pull_group> latest_copies(const restore_job& job)
 {
+    if (job.wanted.empty())
+        return {{"", {}, true}};
     const std::string mirror = copy_folder(job.place, job.label, "");
     std::vector<std::string> entries;
     for (const std::string& path : job.wanted)
         entries.push_back(listed_entry(mirror, path));
-    if (job.wanted.empty())
-        entries.push_back(listed_entry(mirror, ""));
     server_files files = read_or_end(job, entries, false);
-    if (job.wanted.empty()) {
-        if (files.items.empty())
-            refuse("the server holds no copy of " + quoted(job.label) + " (" +
-                   shown_on_one_line(server_folder(job, "")) + ").");
-        return {{"", {}, true}};
-    }
     std::string missing;
     for (const std::string& path : job.wanted)
         if (std::none_of(files.items.begin(), files.items.end(),
@@ -349,7 +354,7 @@ std::string take_line(pull_output& out, const std::string& line)
         if (out.dry_run)
             replaces = query_path(local_path_of(*out.job, item->path)) != path_kind::missing &&
                        item->type != 'd';
-        else
+        else if (!out.job->new_items_meet_nothing)
             out.new_items.push_back(item->path);
     }
     return restore_item_lines(*out.tally, *item, replaces, kept_aside_suffix(out.job->stamp),
@@ -497,6 +502,30 @@ std::optional<std::set<std::string>> still_missing(const restore_job& job,
     return unmade;
 }
 
+// A pull of the whole mirror that found no mirror: rsync says only that its folder is
+// missing, and nothing came.
+bool mirror_was_missing(const pull_group& group, const pull_end& end, const restore_tally& tally)
+{
+    return group.dated_folder.empty() && group.paths.empty() && end.result == exited_with(23) &&
+           says_only_missing_entries(end.errors) && tally.files == 0;
+}
+
+// What the folder restored into was before the restore marked it.
+struct destination_before {
+    bool folder = false;
+    bool marker = false;  // an earlier restore's, unfinished
+};
+
+// Takes back what mark_destination did when nothing was restored: the marker, unless an
+// earlier restore left it, and the folder when the restore made it.
+void unmark_destination(const restore_job& job, const destination_before& before)
+{
+    if (!before.marker)
+        remove_restore_marker(job.destination);
+    if (!before.folder)
+        remove_empty_directory(job.destination);
+}
+
 [[noreturn]] void end_unfinished(const restore_job& job, const std::vector<pull_group>& groups,
                                  const restore_tally& tally, const std::string& reason,
                                  const std::set<std::string>& unmade)
@@ -524,11 +553,18 @@ std::optional<std::set<std::string>> still_missing(const restore_job& job,
 
 void run_restore_mode(const restore_request& request)
 {
-    start_mode({.rsync_required = true, .holds_home = true, .raises_rights = true});
+    start_mode({.rsync_required = true,
+                .holds_home = true,
+                .stamp = start_stamp::names_files,
+                .raises_rights = true});
     restore_job job = prepare(request);
     std::vector<pull_group> groups =
         request.as_of_stamp ? copies_as_of(job, *request.as_of_stamp) : latest_copies(job);
     print_text(header(job, request));
+    const destination_before before{query_path(job.destination) == path_kind::directory,
+                                    holds_restore_marker(job.destination)};
+    job.new_items_meet_nothing =
+        groups.size() == 1 && (!before.folder || directory_is_empty(job.destination));
     if (!job.dry_run)
         mark_destination(job);
     restore_tally tally;
@@ -536,6 +572,11 @@ void run_restore_mode(const restore_request& request)
     std::string failure;  // the first pull's that did not finish
     for (const pull_group& group : groups) {
         pull_end end = run_pull(job, group, job.dry_run, tally, true);
+        if (mirror_was_missing(group, end, tally)) {
+            if (!job.dry_run)
+                unmark_destination(job, before);
+            refuse(no_mirror_text(job));
+        }
         for (const std::string& line : split_nonempty(end.errors, "\n"))
             print_error(line);
         end_mode_if_stopped();

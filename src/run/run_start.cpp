@@ -40,7 +40,7 @@ bool must_wait_for_new_second(const std::optional<utc_time>& last_start, const u
     return lead >= 0 && lead <= max_wait_for_clock_seconds;
 }
 
-startup_step hold_home()
+startup_step hold_home(start_stamp stamp)
 {
     std::string lock_file = with_fixed_separators(the_run.log_dir + "/quorvel.lock");
     switch (take_home_lock(lock_file)) {
@@ -52,6 +52,8 @@ startup_step hold_home()
         return startup_failure{exit_reason::no_home_lock, lock_file};
     }
 
+    if (stamp == start_stamp::names_nothing)
+        return std::nullopt;
     // The start time names the run's backup folders: a run that began in the same second
     // as the one before it would overwrite what that run kept there.
     std::optional<utc_time> last_start = parse_start_note(read_home_lock_note());

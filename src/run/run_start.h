@@ -22,7 +22,11 @@ constexpr long long max_wait_for_clock_seconds = 2;
 // home (or one a little ahead of it): it must wait for the clock to pass that second.
 bool must_wait_for_new_second(const std::optional<utc_time>& last_start, const utc_time& now);
 
+// Whether what the holder writes is named by its start time (a run's backup folders, a
+// restore's kept-aside files): such a start takes a second of its own.
+enum class start_stamp { names_files, names_nothing };
+
 // Right after the application log is open: takes the home's lock (another run holding
-// it is the failure home_busy); then takes the run start time anew, past the last start
-// of this home, and keeps it in the lock file for the next run.
-startup_step hold_home();
+// it is the failure home_busy). For a start whose stamp names files, takes the start time
+// anew, past the last such start of this home, and keeps it in the lock file for the next.
+startup_step hold_home(start_stamp stamp);

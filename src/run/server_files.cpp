@@ -18,10 +18,9 @@ namespace {
 constexpr const char* reading_options =
     "-n -ii -a -8 --contimeout=10 --timeout=600 --from0";
 
-// True when rsync's error lines say only that entries are not on the server (the last
-// one summing that up; a sender that stops at a missing folder may leave the connection
-// reset behind it): the server was read, those entries are not there.
-bool only_missing_entries(const std::string& errors)
+}  // namespace
+
+bool says_only_missing_entries(const std::string& errors)
 {
     bool any_missing = false;
     for (std::string line : split_nonempty(errors, "\n")) {
@@ -38,8 +37,6 @@ bool only_missing_entries(const std::string& errors)
     }
     return any_missing;
 }
-
-}  // namespace
 
 bool write_entry_list(const std::string& path, const std::vector<std::string>& entries)
 {
@@ -82,7 +79,7 @@ server_files read_server_files(const server_login& login, const std::vector<std:
             files.items.push_back(std::move(*item));
     }
     files.read = files.result == exited_with(0) ||
-                 (files.result == exited_with(23) && only_missing_entries(captured.errors));
+                 (files.result == exited_with(23) && says_only_missing_entries(captured.errors));
     return files;
 }
 

@@ -11,6 +11,11 @@
 #include "run/itemized.h"
 #include "run/server_listing.h"
 
+// True when rsync's error lines say only that entries are not on the server (the last
+// one summing that up; a sender that stops at a missing folder may leave the connection
+// reset behind it): the server was read, those entries are not there.
+bool says_only_missing_entries(const std::string& errors);
+
 struct server_files {
     run_result result;                // how rsync ended
     std::vector<rsync_item> items;    // what it showed, in its order

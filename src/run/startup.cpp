@@ -110,7 +110,7 @@ void start_up(const run_flags& flags)
 
     end_run_at(find_home());
     end_run_at(open_home_log());
-    end_run_at(hold_home());
+    end_run_at(hold_home(start_stamp::names_files));
     // Under the lock, so that two runs never remove the same files.
     if (int removed = remove_old_dated_logs(the_run.log_dir, dated_log_keep_days); removed > 0)
         log_line("Removed %d rsync logs not written for %d days", removed, dated_log_keep_days);

@@ -1,10 +1,18 @@
 // Reading rsync's progress records and writing the progress line.
 #include "run/transfer_progress.h"
 
+#include <string_view>
+
 #include "platform/text.h"
 
 bool take_progress_record(transfer_progress& progress, const std::string& line)
 {
+    // A record starts with its byte count, an item line with its letters: most lines are
+    // items, and are told apart here without being split.
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos ||
+        std::string_view("0123456789,.'").find(line[start]) == std::string_view::npos)
+        return false;
     std::vector<std::string> fields = split_nonempty(line, " ");
     if (fields.size() < 4 || fields[1].size() < 2 || fields[1].back() != '%' ||
         fields[3].find(':') == std::string::npos)

@@ -274,6 +274,33 @@ TEST(Restore, AsOfATimeNeedsDatedCopies)
         << result.run.error_output;
 }
 
+// The mirror is not read before a whole directory is pulled: the pull that finds none
+// takes back the folder and the marker it made, and leaves an earlier restore's marker.
+TEST(Restore, WithoutAMirrorNothingIsLeftBehind)
+{
+    backed_up b;
+    fs::remove_all(b.mirror);
+    const std::string fresh = b.f.root.path + "/fresh";
+    const std::string half = b.f.root.path + "/half";
+    fs::create_directories(half);
+    write_text_file(half + "/" + marker, "an earlier restore's");
+    const std::vector<std::string> before = entries_below(b.docs);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--restore", "docs", "--to", fresh},
+          std::vector<std::string>{"--restore", "docs", "--to", half},
+          std::vector<std::string>{"--restore", "docs"},
+          std::vector<std::string>{"--restore", "docs", "--dry-run"}}) {
+        SCOPED_TRACE(arguments.back());
+        auto result = b.f.run_mode(arguments);
+        EXPECT_EQ(result.run.exit_code, 1);
+        EXPECT_NE(result.run.error_output.find("the server holds no copy of \"docs\""), std::string::npos)
+            << result.run.error_output;
+    }
+    EXPECT_FALSE(path_exists(fresh));
+    EXPECT_TRUE(path_exists(half + "/" + marker));
+    EXPECT_EQ(entries_below(b.docs), before);
+}
+
 TEST(Restore, IntoAnotherFolderMadeWhenMissingNeverAFile)
 {
     backed_up b;
