@@ -210,14 +210,6 @@ config_table parse_config_text(std::string_view text, std::vector<config_line>* 
     return std::move(state.table);
 }
 
-std::string_view without_byte_order_mark(std::string_view text)
-{
-    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-    if (text.substr(0, byte_order_mark.size()) == byte_order_mark)
-        text.remove_prefix(byte_order_mark.size());
-    return text;
-}
-
 const std::string* find_config_entry(const config_table& table, std::string_view section,
                                      std::string_view key)
 {

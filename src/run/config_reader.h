@@ -48,10 +48,6 @@ struct config_line {
 // library's reader would lose a line end or a name to such a byte, this one does not.
 config_table parse_config_text(std::string_view text, std::vector<config_line>* lines = nullptr);
 
-// The text without a leading UTF-8 byte-order mark (EF BB BF), which Windows editors
-// put before what they save; any other text as it is.
-std::string_view without_byte_order_mark(std::string_view text);
-
 // The stored value of key in section, or nullptr when the file gives none (an empty
 // value is a value). An empty section means the part above the first section line; a
 // section may be given with or without its square brackets and is cut to the library's

@@ -9,9 +9,11 @@
 #include "platform/files.h"
 #include "platform/mounts.h"
 #include "platform/special_folders.h"
+#include "platform/text.h"
 #include "run/config.h"
 #include "run/config_keys.h"
 #include "run/destinations.h"
+#include "run/mode_text.h"
 #include "run/restore_marker.h"
 #include "run/switches.h"
 #include "run/retention.h"
@@ -223,4 +225,27 @@ std::vector<configured_directory> plan_every_directory()
             directories.push_back({std::move(entry), std::move(*plan)});
     }
     return directories;
+}
+
+const configured_directory* directory_labelled(const std::vector<configured_directory>& all,
+                                               const std::string& label)
+{
+    const configured_directory* folded = nullptr;
+    for (const configured_directory& directory : all) {
+        if (directory.entry.label == label)
+            return &directory;
+        if (folded == nullptr && equals_ignoring_ascii_case(directory.entry.label, label))
+            folded = &directory;
+    }
+    return folded;
+}
+
+std::string unknown_label_text(const std::vector<configured_directory>& all,
+                               const std::string& label)
+{
+    std::string text = "no directory has the label \"" + shown_on_one_line(label) + "\".";
+    text += all.empty() ? " The configuration names none." : " The labels are:";
+    for (const configured_directory& directory : all)
+        text += "\n  " + shown_on_one_line(directory.entry.label);
+    return text;
 }

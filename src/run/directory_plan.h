@@ -131,3 +131,14 @@ struct configured_directory {
 // and plans them on this machine now, in the run's order. For the modes that ask about the
 // directories (a run plans each just before its job).
 std::vector<configured_directory> plan_every_directory();
+
+// The directory a mode names by its label: the first with exactly that label, else the
+// first equal to it with ASCII letters folded (as the run compares labels); none when no
+// label matches.
+const configured_directory* directory_labelled(const std::vector<configured_directory>& all,
+                                               const std::string& label);
+
+// The words for a label no directory has: the label, then the labels there are (or that
+// the configuration names none), each on a line of its own.
+std::string unknown_label_text(const std::vector<configured_directory>& all,
+                               const std::string& label);

@@ -65,27 +65,6 @@ std::string quoted(const std::string& text)
     end_mode(exit_code::fatal, "quorvel: " + why);
 }
 
-// The directory of the label: the exact label, else one equal to it with ASCII letters
-// folded, as the run compares labels.
-const configured_directory& directory_labelled(const std::vector<configured_directory>& all,
-                                               const std::string& label)
-{
-    const configured_directory* folded = nullptr;
-    for (const configured_directory& directory : all) {
-        if (directory.entry.label == label)
-            return directory;
-        if (folded == nullptr && equals_ignoring_ascii_case(directory.entry.label, label))
-            folded = &directory;
-    }
-    if (folded != nullptr)
-        return *folded;
-    std::string text = "no directory has the label " + quoted(label) + ".";
-    text += all.empty() ? " The configuration names none." : " The labels are:";
-    for (const configured_directory& directory : all)
-        text += "\n  " + shown_on_one_line(directory.entry.label);
-    refuse(text);
-}
-
 // The server settings as the run would refuse them. A directory that is missing here, or
 // holds a restore's marker, is what a restore is for.
 void check_server_settings(const std::vector<configured_directory>& all,
@@ -174,7 +153,10 @@ std::string restore_again(const restore_request& request)
 restore_job prepare(const restore_request& request)
 {
     std::vector<configured_directory> all = plan_every_directory();
-    const configured_directory& chosen = directory_labelled(all, request.label);
+    const configured_directory* labelled = directory_labelled(all, request.label);
+    if (labelled == nullptr)
+        refuse(unknown_label_text(all, request.label));
+    const configured_directory& chosen = *labelled;
     check_server_settings(all, chosen);
     restore_job job;
     job.label = chosen.entry.label;

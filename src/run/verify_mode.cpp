@@ -17,8 +17,7 @@
 
 namespace {
 
-// The directories to compare: every one configured, or those of the labels (exactly,
-// else equal with ASCII letters folded, as the run compares labels).
+// The directories to compare: every one configured, or those of the labels.
 std::vector<configured_directory> chosen_directories(const std::vector<std::string>& labels)
 {
     std::vector<configured_directory> all = plan_every_directory();
@@ -26,18 +25,9 @@ std::vector<configured_directory> chosen_directories(const std::vector<std::stri
         return all;
     std::vector<configured_directory> chosen;
     for (const std::string& label : labels) {
-        const configured_directory* found = nullptr;
-        for (const configured_directory& directory : all)
-            if (directory.entry.label == label ||
-                (found == nullptr && equals_ignoring_ascii_case(directory.entry.label, label)))
-                found = &directory;
-        if (found == nullptr) {
-            std::string text = "quorvel: no directory has the label \"" + shown_on_one_line(label) + "\".";
-            text += all.empty() ? " The configuration names none." : " The labels are:";
-            for (const configured_directory& directory : all)
-                text += "\n  " + shown_on_one_line(directory.entry.label);
-            end_mode(exit_code::fatal, text);
-        }
+        const configured_directory* found = directory_labelled(all, label);
+        if (found == nullptr)
+            end_mode(exit_code::fatal, "quorvel: " + unknown_label_text(all, label));
         chosen.push_back(*found);
     }
     return chosen;
