@@ -27,16 +27,20 @@ now() { date +%s.%N; }
 export RSYNC_PASSWORD=bench-password
 
 # Times Quorvel over the configured directories (from start to exit, silent, on the
-# virtual display; the running box reads rsync's log as it goes) and the same rsync
-# commands, taken from its log, in a shell loop; two rounds, taken in turns so that
-# neither side always runs on a warmer cache. Prints both sums and their ratio.
+# virtual display; the running box reads rsync's output as it goes) and the same rsync
+# commands, taken from its log, in a shell loop; three rounds, taken in turns (the order
+# reversed every other round) so that neither side always runs on a warmer cache. Prints
+# both sums and their ratio, and the processor time of each side, children included:
+# what Quorvel's side takes beyond the loop's is Quorvel's own.
 measure() {
-  local what=$1 start quorvel_time=0 loop_time=0 failures=0
+  local what=$1 start quorvel_time=0 loop_time=0 failures=0 round
+  rm -f "$work/quorvel-cpu" "$work/loop-cpu"
   run_quorvel() {
     rm -f "$home/log/quorvel.log"
     rm -rf "$work/server/module/actual"/*
     start=$(now)
-    (cd "$home" && DISPLAY=$virtual_display "$repo/$build/quorvel" --silent)
+    (cd "$home" && DISPLAY=$virtual_display /usr/bin/time -a -o "$work/quorvel-cpu" -f "%U %S" \
+      "$repo/$build/quorvel" --silent)
     quorvel_time=$(echo "$quorvel_time + $(now) - $start" | bc)
     failures=$((failures + $(grep -c 'Errorcode: [^0]' "$home/log/quorvel.log" || true)))
     grep -o 'Command: rsync; Vars: .*; Dir: ' "$home/log/quorvel.log" |
@@ -45,16 +49,23 @@ measure() {
   run_loop() {
     rm -rf "$work/server/module/actual"/*
     start=$(now)
-    while IFS= read -r arguments; do
-      eval "rsync $arguments" >/dev/null </dev/null
-    done < "$work/commands"
+    /usr/bin/time -a -o "$work/loop-cpu" -f "%U %S" bash -c '
+      while IFS= read -r arguments; do
+        eval "rsync $arguments" >/dev/null </dev/null
+      done < "$1"' loop "$work/commands"
     loop_time=$(echo "$loop_time + $(now) - $start" | bc)
   }
-  run_quorvel; run_loop
-  run_loop; run_quorvel
+  for round in 1 2 3; do
+    if [ $((round % 2)) = 1 ]; then run_quorvel; run_loop; else run_loop; run_quorvel; fi
+  done
 
+  local quorvel_cpu loop_cpu
+  quorvel_cpu=$(awk '{sum += $1 + $2} END {print sum}' "$work/quorvel-cpu")
+  loop_cpu=$(awk '{sum += $1 + $2} END {print sum}' "$work/loop-cpu")
   printf '%s: quorvel %.3f s, shell loop %.3f s, ratio %.3f (target <= 1.02), failed jobs %s\n' \
     "$what" "$quorvel_time" "$loop_time" "$(echo "$quorvel_time / $loop_time" | bc -l)" "$failures"
+  printf '  processor time: quorvel %.2f s, shell loop %.2f s: %.2f s a run beyond the loop'"'"'s\n' \
+    "$quorvel_cpu" "$loop_cpu" "$(echo "($quorvel_cpu - $loop_cpu) / 3" | bc -l)"
 }
 
 # Many short rsync runs: the runner's overhead per directory.
