@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "xprobe_text.h"
+
 namespace fs = std::filesystem;
 
 std::vector<std::string> entries_below(const std::string& dir)
@@ -78,12 +80,16 @@ pixel box_fill(const window_image& image, int box)
 }
 
 run_result expect_boxes_and_close(x_probe& probe, started_program& program,
-                                  const std::vector<pixel>& fills)
+                                  const std::vector<pixel>& fills,
+                                  const std::string& first_box_text)
 {
     x_window window;
     window_image image = final_window(probe, window);
     for (std::size_t box = 0; box < fills.size(); ++box)
         EXPECT_EQ(box_fill(image, static_cast<int>(box)), fills[box]) << "box " << box;
+    if (!first_box_text.empty()) {
+        EXPECT_EQ(read_text_at(image, 13, first_box_y + 10, text_black), first_box_text);
+    }
     probe.request_close(window.id);
     return program.finish();
 }
@@ -123,6 +129,14 @@ std::string backup_fixture::server_defaults(const std::string& password)
            "password = " + password + "\n";
 }
 
+std::string backup_fixture::configure_docs(std::map<std::string, std::string> files,
+                                           const std::string& extra_keys)
+{
+    std::string docs = make_source("docs", std::move(files));
+    configure(server_defaults() + "[dir0]\npath = " + docs + "\nlabel = docs\n" + extra_keys);
+    return docs;
+}
+
 backup_fixture::mode_result backup_fixture::run_mode(const std::vector<std::string>& arguments,
                                                     int timeout_seconds)
 {
@@ -138,4 +152,17 @@ run_result backup_fixture::run_silent(std::map<std::string, std::string> env)
 {
     return run_quorvel(home, {.arguments = {"--silent"}, .display = shared_display().name,
                               .env = env, .timeout_seconds = 120});
+}
+
+backed_up_docs::backed_up_docs(const std::string& extra_keys)
+{
+    docs = f.configure_docs({{"a.txt", "alpha"},
+                             {"sub dir/c.txt", "see"},
+                             {"-dash", "dash"},
+                             {"bl ank 'q\"", "quotes"},
+                             {"caf\xC3\xA9.txt", "non-ASCII"}},
+                            extra_keys);
+    run_result r = f.run_silent();
+    EXPECT_EQ(r.exit_code, 0) << r.error_output;
+    mirror = f.daemon.module_path + "/actual/docs";
 }

@@ -41,10 +41,12 @@ window_image final_window(x_probe& probe, x_window& window);
 // The fill colour of a box, counted from the first one down.
 pixel box_fill(const window_image& image, int box);
 
-// Waits for the final prompt, expects the boxes from the first down to show the fills,
-// closes the window and returns how the run ended.
+// Waits for the final prompt, expects the boxes from the first down to show the fills
+// and, unless first_box_text is empty, the first box to read it; closes the window and
+// returns how the run ended.
 run_result expect_boxes_and_close(x_probe& probe, started_program& program,
-                                  const std::vector<pixel>& fills);
+                                  const std::vector<pixel>& fills,
+                                  const std::string& first_box_text = "");
 
 // A home directory, a server and sample directories for one test.
 struct backup_fixture {
@@ -66,6 +68,11 @@ struct backup_fixture {
     // The [default] section naming the fixture's daemon, its module and user.
     std::string server_defaults(const std::string& password = "s3cret-Pass");
 
+    // Makes data/docs holding the files and configures it as the only directory: dir0,
+    // labelled docs, its section ending in extra_keys. Returns its path.
+    std::string configure_docs(std::map<std::string, std::string> files,
+                               const std::string& extra_keys = "");
+
     run_result run_silent(std::map<std::string, std::string> env = {});
 
     // What a mode (--check, --list, ...) printed, and how it ended.
@@ -76,4 +83,13 @@ struct backup_fixture {
 
     // Runs the program with the arguments and no display, keeping its standard output.
     mode_result run_mode(const std::vector<std::string>& arguments, int timeout_seconds = 60);
+};
+
+// A directory labelled docs, backed up once by a run (extra_keys go into its section).
+// Its files: a.txt, "sub dir/c.txt", -dash, "bl ank 'q\"" and a non-ASCII name.
+struct backed_up_docs {
+    backup_fixture f;
+    std::string docs;    // the source directory
+    std::string mirror;  // its mirror on the server
+    explicit backed_up_docs(const std::string& extra_keys = "");
 };

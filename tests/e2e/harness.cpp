@@ -80,6 +80,12 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
+bool has_line(const std::string& text, const std::string& line)
+{
+    std::vector<std::string> lines = lines_of(text);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 std::string read_text_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -92,6 +92,8 @@ std::string read_text_file(const std::string& path);
 
 // The lines of a text, without their line ends (a final line end starts no line).
 std::vector<std::string> lines_of(const std::string& text);
+// True when one of the text's lines is the line.
+bool has_line(const std::string& text, const std::string& line);
 void write_text_file(const std::string& path, const std::string& text);
 bool path_exists(const std::string& path);
 

@@ -23,8 +23,7 @@ void put(const std::string& path, const std::string& text)
 TEST(List, DatedCopiesOfThreeRunsAndTheVersionsOfAFileThatChangedInTwo)
 {
     backup_fixture f;
-    std::string docs = f.make_source("docs", {{"report.txt", "version one"}, {"same.txt", "s"}});
-    f.configure(f.server_defaults() + "[dir0]\npath = " + docs + "\nlabel = docs\nbackup = true\n");
+    std::string docs = f.configure_docs({{"report.txt", "version one"}, {"same.txt", "s"}}, "backup = true\n");
     ASSERT_EQ(f.run_silent().exit_code, 0);
     write_text_file(docs + "/report.txt", "version two, longer");
     ASSERT_EQ(f.run_silent().exit_code, 0);

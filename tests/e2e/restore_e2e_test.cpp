@@ -4,7 +4,6 @@
 
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -12,7 +11,6 @@
 
 #include "backup_fixture.h"
 #include "xprobe.h"
-#include "xprobe_text.h"
 
 namespace fs = std::filesystem;
 
@@ -36,16 +34,8 @@ TEST(Restore, ARunRefusesADirectoryHoldingAnUnfinishedRestoresMarker)
     fs::remove(docs + "/b.txt");
     write_text_file(docs + "/" + marker, "unfinished\n");
     started_program program(f.home, {.display = shared_display().name});
-    {
-        x_probe probe(shared_display().name);
-        x_window window;
-        window_image image = final_window(probe, window);
-        EXPECT_EQ(box_fill(image, 0), error_fill);
-        EXPECT_EQ(read_text_at(image, 13, first_box_y + 10, text_black), "Restore unfinished");
-        EXPECT_EQ(box_fill(image, 1), success_fill);
-        probe.request_close(window.id);
-    }
-    run_result r = program.finish();
+    x_probe probe(shared_display().name);
+    run_result r = expect_boxes_and_close(probe, program, {error_fill, success_fill}, "Restore unfinished");
     EXPECT_EQ(r.exit_code, 0) << r.error_output;
     EXPECT_NE(r.error_output.find("quorvel: 1 succeeded, 1 failed.\n"), std::string::npos)
         << r.error_output;
@@ -69,27 +59,6 @@ TEST(Restore, ARunRefusesADirectoryHoldingAnUnfinishedRestoresMarker)
 
 namespace {
 
-// The lines of the text, without their line ends.
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-bool has_line(const std::string& text, const std::string& line)
-{
-    std::vector<std::string> lines = lines_of(text);
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 // The names in the folder that a restore kept aside: "<name>.before-restore-<stamp>".
 std::vector<std::string> kept_aside_in(const std::string& dir)
 {
@@ -100,30 +69,11 @@ std::vector<std::string> kept_aside_in(const std::string& dir)
     return kept;
 }
 
-// A directory backed up once; its files: a.txt, "sub dir/c.txt", the odd names.
-struct backed_up {
-    backup_fixture f;
-    std::string docs;
-    std::string mirror;
-    explicit backed_up(const std::string& extra_config = "")
-    {
-        docs = f.make_source("docs", {{"a.txt", "alpha"},
-                                      {"sub dir/c.txt", "see"},
-                                      {"-dash", "dash"},
-                                      {"bl ank 'q\"", "quotes"},
-                                      {"caf\xC3\xA9.txt", "non-ASCII"}});
-        f.configure(f.server_defaults() + "[dir0]\npath = " + docs + "\nlabel = docs\n" + extra_config);
-        run_result r = f.run_silent();
-        EXPECT_EQ(r.exit_code, 0) << r.error_output;
-        mirror = f.daemon.module_path + "/actual/docs";
-    }
-};
-
 }  // namespace
 
 TEST(Restore, ADeletedDirectoryComesBackWhole)
 {
-    backed_up b;
+    backed_up_docs b;
     fs::remove_all(b.docs);
     auto restored = b.f.run_mode({"--restore", "docs"});
     EXPECT_EQ(restored.run.exit_code, 0) << restored.run.error_output << restored.output;
@@ -141,7 +91,7 @@ TEST(Restore, ADeletedDirectoryComesBackWhole)
 
 TEST(Restore, OneFileComesBackAndADifferentLocalOneIsKeptAside)
 {
-    backed_up b;
+    backed_up_docs b;
     fs::remove(b.docs + "/sub dir/c.txt");
     write_text_file(b.docs + "/a.txt", "mine, changed since");
     write_text_file(b.docs + "/new.txt", "only here");
@@ -163,7 +113,7 @@ TEST(Restore, OneFileComesBackAndADifferentLocalOneIsKeptAside)
 
 TEST(Restore, PathsOfEveryKindNameOnlyWhatIsInsideTheDirectory)
 {
-    backed_up b;
+    backed_up_docs b;
     for (const std::string name : {"-dash", "bl ank 'q\"", "caf\xC3\xA9.txt"})
         fs::remove(b.docs + "/" + name);
     auto restored = b.f.run_mode({"--restore", "docs", "--", "-dash", "bl ank 'q\"",
@@ -197,7 +147,7 @@ TEST(Restore, PathsOfEveryKindNameOnlyWhatIsInsideTheDirectory)
 
 TEST(Restore, ADryRunChangesNothing)
 {
-    backed_up b;
+    backed_up_docs b;
     fs::remove(b.docs + "/sub dir/c.txt");
     write_text_file(b.docs + "/a.txt", "mine");
     const std::string elsewhere = b.f.root.path + "/elsewhere";
@@ -221,8 +171,8 @@ TEST(Restore, ADryRunChangesNothing)
 TEST(Restore, AsOfATimeBringsBackTheVersionFromBeforeTheRunThatChangedIt)
 {
     backup_fixture f;
-    std::string docs = f.make_source("docs", {{"report.txt", "version one"}, {"gone.txt", "deleted later"}});
-    f.configure(f.server_defaults() + "[dir0]\npath = " + docs + "\nlabel = docs\nbackup = true\n");
+    std::string docs = f.configure_docs({{"report.txt", "version one"}, {"gone.txt", "deleted later"}},
+                                        "backup = true\n");
     ASSERT_EQ(f.run_silent().exit_code, 0);
     write_text_file(docs + "/report.txt", "version two, longer");
     fs::remove(docs + "/gone.txt");
@@ -267,7 +217,7 @@ TEST(Restore, AsOfATimeBringsBackTheVersionFromBeforeTheRunThatChangedIt)
 
 TEST(Restore, AsOfATimeNeedsDatedCopies)
 {
-    backed_up b;
+    backed_up_docs b;
     auto result = b.f.run_mode({"--restore", "docs", "--as-of", "2026-01-01"});
     EXPECT_EQ(result.run.exit_code, 1);
     EXPECT_NE(result.run.error_output.find("keeps no dated copies of \"docs\""), std::string::npos)
@@ -278,7 +228,7 @@ TEST(Restore, AsOfATimeNeedsDatedCopies)
 // takes back the folder and the marker it made, and leaves an earlier restore's marker.
 TEST(Restore, WithoutAMirrorNothingIsLeftBehind)
 {
-    backed_up b;
+    backed_up_docs b;
     fs::remove_all(b.mirror);
     const std::string fresh = b.f.root.path + "/fresh";
     const std::string half = b.f.root.path + "/half";
@@ -303,7 +253,7 @@ TEST(Restore, WithoutAMirrorNothingIsLeftBehind)
 
 TEST(Restore, IntoAnotherFolderMadeWhenMissingNeverAFile)
 {
-    backed_up b;
+    backed_up_docs b;
     const std::string to = b.f.root.path + "/new/deeper";
     auto result = b.f.run_mode({"--restore", "docs", "sub dir", "--to", to});
     EXPECT_EQ(result.run.exit_code, 0) << result.run.error_output;
@@ -409,7 +359,7 @@ TEST(Restore, ARunAndARestoreExcludeEachOther)
 
 TEST(Restore, AFileTheLocalSideCannotMakeIsCountedAndNothingLocalIsLost)
 {
-    backed_up b;
+    backed_up_docs b;
     fs::remove(b.docs + "/a.txt");
     fs::create_directories(b.docs + "/a.txt/inside");
     write_text_file(b.docs + "/a.txt/inside/mine.txt", "a folder where the server has a file");

@@ -19,7 +19,6 @@
 
 #include "backup_fixture.h"
 #include "xprobe.h"
-#include "xprobe_text.h"
 
 namespace fs = std::filesystem;
 
@@ -116,17 +115,9 @@ TEST(Selection, AnEmptiedSourceIsRefusedAndTheServerCopyStaysWhole)
     fs::create_directory(disk);
     fs::remove(spare + "/old.txt");
     started_program program(f.home, {.display = shared_display().name});
-    {
-        x_probe probe(shared_display().name);
-        x_window window;
-        window_image image = final_window(probe, window);
-        EXPECT_EQ(box_fill(image, 0), error_fill);
-        EXPECT_EQ(read_text_at(image, 13, first_box_y + 10, text_black), "Source is empty");
-        EXPECT_EQ(box_fill(image, 1), success_fill);
-        EXPECT_EQ(box_fill(image, 2), success_fill);
-        probe.request_close(window.id);
-    }
-    run_result r = program.finish();
+    x_probe probe(shared_display().name);
+    run_result r = expect_boxes_and_close(probe, program, {error_fill, success_fill, success_fill},
+                                          "Source is empty");
     EXPECT_EQ(r.exit_code, 0) << r.error_output;
     EXPECT_NE(r.error_output.find("quorvel: 2 succeeded, 1 failed.\n"), std::string::npos)
         << r.error_output;

@@ -3,7 +3,6 @@
 // refuses, and the selection a run uses.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,46 +10,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool has_line(const std::string& text, const std::string& line)
-{
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (text.compare(start, end - start, line) == 0 && end - start == line.size())
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// A directory backed up once.
-struct backed_up {
-    backup_fixture f;
-    std::string docs;
-    std::string mirror;
-    backed_up()
-    {
-        docs = f.make_source("docs", {{"a.txt", "alpha"},
-                                      {"sub dir/c.txt", "see"},
-                                      {"-dash", "dash"},
-                                      {"bl ank 'q\"", "quotes"},
-                                      {"caf\xC3\xA9.txt", "non-ASCII"}});
-        f.configure(f.server_defaults() + "[dir0]\npath = " + docs + "\nlabel = docs\nbackup = true\n");
-        run_result r = f.run_silent();
-        EXPECT_EQ(r.exit_code, 0) << r.error_output;
-        mirror = f.daemon.module_path + "/actual/docs";
-    }
-};
-
-}  // namespace
-
 TEST(Verify, IdenticalAfterARunThenEachKindOfDifference)
 {
-    backed_up b;
+    backed_up_docs b("backup = true\n");
     auto same = b.f.run_mode({"--verify"});
     EXPECT_EQ(same.run.exit_code, 0) << same.run.error_output;
     EXPECT_EQ(same.output, "docs  identical (5 files)\n");
@@ -100,7 +62,7 @@ TEST(Verify, WhatCannotBeComparedIsSaidAndEndsWithOne)
 
 TEST(Verify, WhatARunLeavesOutIsNoDifference)
 {
-    backed_up b;
+    backed_up_docs b("backup = true\n");
     // A restore's marker below the top, and rsync's partial folder, never reach the server.
     write_text_file(b.docs + "/sub dir/.quorvel-restore-unfinished", "a restore into sub dir");
     fs::create_directories(b.docs + "/.rsync-partial");
