@@ -144,6 +144,8 @@ directory_entry read_directory_entry(const std::string& section, const server_de
     entry.section = section;
     entry.path = config_value(section, "path", "");
     entry.label = config_value(section, "label", "");
+    if (entry.path.empty() || entry.label.empty())
+        return entry;
     entry.host = config_value(section, "host", defaults.host);
     entry.share = config_value(section, "share", defaults.share);
     entry.hostpath = config_value(section, "hostpath", defaults.hostpath);

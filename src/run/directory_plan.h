@@ -39,7 +39,9 @@ struct directory_entry {
 };
 
 // The section's keys: path, label, host, share, hostpath, login, password and backup in
-// the order the run has always read them, then the others.
+// the order the run has always read them, then the others. Without a path or a label no
+// run backs the section up, and the entry holds those two alone: most of the numbered
+// sections a run looks at are not in the file at all.
 directory_entry read_directory_entry(const std::string& section, const server_defaults& defaults);
 
 // What a plan needs to know about this machine, asked only as the rules need it.
