@@ -5,21 +5,9 @@
 # Usage: bench/backup_bench.sh [build dir]   (needs root for the daemon's port 873)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-repo=$(pwd)
-build=${1:-build}
-. scripts/lib/fixtures.sh
-
-make_work_folder quorvel-bench
-
-start_rsync_daemon "$work/server" bench bench bench-password
-pids+=("$rsync_daemon_pid")
-start_virtual_display "$work/display"
-pids+=("$virtual_display_pid")
-
-home="$work/home"
-make_home "$home"
+. bench/lib.sh
+start_bench "${1:-build}" quorvel-bench daemon display
 config=$config_file
-mkdir -p "$work/server/module/actual"
 defaults=$(printf '[default]\nhost = %s\nshare = bench\nlogin = bench\npassword = bench-password\n' \
   "$rsync_daemon_address")
 

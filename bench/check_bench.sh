@@ -5,19 +5,9 @@
 # Usage: bench/check_bench.sh [build dir]   (needs root for the daemon's port 873)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-repo=$(pwd)
-build=${1:-build}
-. scripts/lib/fixtures.sh
-
-make_work_folder quorvel-bench
-
-start_rsync_daemon "$work/server" bench bench bench-password
-pids+=("$rsync_daemon_pid")
-mkdir -p "$work/server/module/actual" "$work/server/module/backup"
-
-home="$work/home"
-make_home "$home"
-mkdir -p "$work/data"
+. bench/lib.sh
+start_bench "${1:-build}" quorvel-bench daemon
+mkdir -p "$work/server/module/backup" "$work/data"
 {
   printf '[default]\nhost = %s\nshare = bench\nlogin = bench\npassword = bench-password\n' \
     "$rsync_daemon_address"

@@ -6,16 +6,8 @@
 # Usage: bench/largest_run_bench.sh [build dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-repo=$(pwd)
-build=${1:-build}
-. scripts/lib/fixtures.sh
-
-make_work_folder quorvel-bench
-start_virtual_display "$work/display"
-pids+=("$virtual_display_pid")
-
-home="$work/home"
-make_home "$home"
+. bench/lib.sh
+start_bench "${1:-build}" quorvel-bench display
 config=$config_file
 write_dirs() {
   printf '[default]\nhost = 127.0.0.1\nshare = s\nlogin = l\npassword = p\n'

@@ -7,20 +7,11 @@
 # Usage: bench/restore_bench.sh [build dir]   (needs root for the daemon's port 873)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-repo=$(pwd)
-build=${1:-build}
-. scripts/lib/fixtures.sh
-
-make_work_folder quorvel-restore-bench
-
-start_rsync_daemon "$work/server" bench bench bench-password
-pids+=("$rsync_daemon_pid")
+. bench/lib.sh
+start_bench "${1:-build}" quorvel-restore-bench daemon
 server=bench@$rsync_daemon_address::bench
 export RSYNC_PASSWORD=bench-password
-
-home="$work/home"
-make_home "$home"
-mkdir -p "$work/server/module/actual" "$work/data/many"
+mkdir -p "$work/data/many"
 printf '[default]\nhost = %s\nshare = bench\nlogin = bench\npassword = bench-password\n[dir0]\npath = %s\nlabel = many\nbackup = true\n' \
   "$rsync_daemon_address" "$work/data/many" > "$config_file"
 
