@@ -88,6 +88,12 @@ TEST(RsyncReason, ShownReasonIsOneSafeLineWithoutThePassword)
         {"@ERROR: bad\x01\x1b[31m text\x7f", "", "bad??[31m text?"},
         {"@ERROR: caf\xc3\xa9 \xc3\x28 \xff", "", "caf\xc3\xa9 ?( ?"},
         {"@ERROR: line\nbreak\ttab", "", "line?break?tab"},
+        // rsync's own escapes of bytes ("\#ooo") are undone before that: a non-ASCII
+        // name reads as written, an escaped control character is still "?", and what
+        // only looks like an escape stays.
+        {"rsync: [Receiver] mkdir \"actual/Docs \xc3\\#211t\xc3\xa9\" (in bk) failed", "",
+         "mkdir \"actual/Docs \xc3\x89t\xc3\xa9\" (in bk) failed"},
+        {"rsync: a\\#012b \\#41 \\#400 \\#08x", "", "a?b \\#41 \\#400 \\#08x"},
         // Nothing left to show.
         {"@ERROR: ", "", std::nullopt},
         {"rsync:   \r\n", "", std::nullopt},
