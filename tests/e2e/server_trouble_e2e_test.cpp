@@ -309,8 +309,10 @@ TEST(ServerTrouble, StopEndsTheWaitForABusyDaemonAtOnce)
         if (!window)
             return false;
         waiting = box_outcome(probe.capture(window->id), 0);
-        return waiting.rfind("Waiting for the busy server... try 3, ", 0) == 0;
+        return waiting.rfind("Waiting for the busy server... try 5, ", 0) == 0;
     }, 60)) << waiting;
+    // The pause after the fourth refusal is at least 6.4 s: a run that ended only with
+    // it would take far longer than the bound below, which leaves a slow machine room.
     auto signalled_at = std::chrono::steady_clock::now();
     kill(program.pid, SIGTERM);
     run_result r = program.finish();
@@ -320,10 +322,10 @@ TEST(ServerTrouble, StopEndsTheWaitForABusyDaemonAtOnce)
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_EQ(program_lines(r.error_output), "quorvel: 0 succeeded, 1 failed.\nquorvel: dir0 \"docs\" " +
                                                  docs + ": Stopped (-3)\nUser abort.\n");
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_LT(seconds, 4.0);
     EXPECT_FALSE(path_exists(stand_in + "/zenity.calls"));
     std::vector<std::string> log = log_messages(f.home);
-    EXPECT_EQ(messages_matching(log, "Server busy, next try in ").size(), 2u);
+    EXPECT_EQ(messages_matching(log, "Server busy, next try in ").size(), 4u);
     EXPECT_EQ(messages_matching(log, "Errorcode: "), std::vector<std::string>{"Errorcode: -3"});
     EXPECT_EQ(messages_matching(log, "Trying directory: ").size(), 1u);
 }
