@@ -102,9 +102,9 @@ bool item_is_new(const rsync_item& item)
 
 std::optional<std::uint64_t> regular_file_count(std::string_view stats_line)
 {
-    constexpr std::string_view heading = "Number of files: ";
-    if (stats_line.substr(0, heading.size()) != heading)
+    if (!stats_line.starts_with("Number of files: "))
         return std::nullopt;
+    // rsync leaves out a kind it has none of: "Number of files: 1 (dir: 1)".
     std::size_t reg = stats_line.find("reg: ");
     if (reg == std::string_view::npos)
         return 0;
@@ -114,8 +114,7 @@ std::optional<std::uint64_t> regular_file_count(std::string_view stats_line)
 
 std::optional<std::string> unmade_item_path(std::string_view error_line)
 {
-    constexpr std::string_view start = "could not make way for ";
-    if (error_line.substr(0, start.size()) != start)
+    if (!error_line.starts_with("could not make way for "))
         return std::nullopt;
     std::size_t colon = error_line.find(": ");
     if (colon == std::string_view::npos)
