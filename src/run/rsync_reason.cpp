@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "platform/text.h"
+#include "run/itemized.h"
 
 namespace {
 
@@ -66,29 +67,6 @@ std::string_view without_marker(std::string_view message)
     return message;
 }
 
-bool is_octal_digit(char c)
-{
-    return c >= '0' && c <= '7';
-}
-
-// rsync writes a byte it deems unprintable as "\#" and three octal digits (in its log file
-// even the second byte of "É"): the bytes come back, so that a name reads as the user
-// wrote it; what is still no printable character is then shown as "?".
-std::string with_rsync_escapes_undone(std::string_view text)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 2, "\\#") == 0 && i + 4 < text.size() && text[i + 2] <= '3' &&
-            is_octal_digit(text[i + 2]) && is_octal_digit(text[i + 3]) && is_octal_digit(text[i + 4])) {
-            bytes += static_cast<char>((text[i + 2] - '0') * 64 + (text[i + 3] - '0') * 8 + (text[i + 4] - '0'));
-            i += 4;
-        } else {
-            bytes += text[i];
-        }
-    }
-    return bytes;
-}
-
 void replace_all(std::string& text, const std::string& what, const std::string& with)
 {
     if (what.empty())
@@ -124,7 +102,10 @@ std::optional<std::string> shown_reason(std::string_view message, const std::str
     std::string_view kept = without_marker(message);
     while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\r' || kept.back() == '\n'))
         kept.remove_suffix(1);
-    const std::string raw = with_rsync_escapes_undone(kept);
+    // rsync writes a byte it deems unprintable as "\#" and three octal digits (in its log
+    // file even the second byte of "É"): the bytes come back, so that a name reads as the
+    // user wrote it; what is still no printable character is then shown as "?".
+    const std::string raw = without_rsync_escapes(kept);
     std::string text;
     for (std::size_t i = 0; i < raw.size();) {
         const std::size_t start = i;

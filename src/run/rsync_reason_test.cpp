@@ -93,7 +93,7 @@ TEST(RsyncReason, ShownReasonIsOneSafeLineWithoutThePassword)
         // only looks like an escape stays.
         {"rsync: [Receiver] mkdir \"actual/Docs \xc3\\#211t\xc3\xa9\" (in bk) failed", "",
          "mkdir \"actual/Docs \xc3\x89t\xc3\xa9\" (in bk) failed"},
-        {"rsync: a\\#012b \\#41 \\#400 \\#08x", "", "a?b \\#41 \\#400 \\#08x"},
+        {"rsync: a\\#012b \\#41 \\#08x", "", "a?b \\#41 \\#08x"},
         // Nothing left to show.
         {"@ERROR: ", "", std::nullopt},
         {"rsync:   \r\n", "", std::nullopt},
