@@ -492,20 +492,46 @@ bool mirror_was_missing(const pull_group& group, const pull_end& end, const rest
            says_only_missing_entries(end.errors) && tally.files == 0;
 }
 
+// The folder that holds the path: the path up to its last separator ("" for none).
+std::string folder_above(const std::string& path)
+{
+    const std::size_t end = path.find_last_of("/\\");
+    return end == std::string::npos || end == 0 ? std::string() : path.substr(0, end);
+}
+
 // What the folder restored into was before the restore marked it.
 struct destination_before {
     bool folder = false;
-    bool marker = false;  // an earlier restore's, unfinished
+    bool marker = false;      // an earlier restore's, unfinished
+    std::string highest_missing;  // the first folder mark_destination has to make ("" none)
 };
 
+destination_before look_at_destination(const restore_job& job)
+{
+    destination_before before;
+    before.folder = query_path(job.destination) == path_kind::directory;
+    before.marker = holds_restore_marker(job.destination);
+    if (query_path(job.destination) != path_kind::missing)
+        return before;
+    before.highest_missing = job.destination;
+    for (std::string above = folder_above(job.destination);
+         !above.empty() && query_path(above) == path_kind::missing; above = folder_above(above))
+        before.highest_missing = above;
+    return before;
+}
+
 // Takes back what mark_destination did when nothing was restored: the marker, unless an
-// earlier restore left it, and the folder when the restore made it.
+// earlier restore left it, and the folders it made, from the deepest up.
 void unmark_destination(const restore_job& job, const destination_before& before)
 {
     if (!before.marker)
         remove_restore_marker(job.destination);
-    if (!before.folder)
-        remove_empty_directory(job.destination);
+    if (before.highest_missing.empty())
+        return;
+    for (std::string folder = job.destination; folder.size() >= before.highest_missing.size();
+         folder = folder_above(folder))
+        if (!remove_empty_directory(folder) && query_path(folder) != path_kind::missing)
+            return;
 }
 
 [[noreturn]] void end_unfinished(const restore_job& job, const std::vector<pull_group>& groups,
@@ -543,8 +569,7 @@ void run_restore_mode(const restore_request& request)
     std::vector<pull_group> groups =
         request.as_of_stamp ? copies_as_of(job, *request.as_of_stamp) : latest_copies(job);
     print_text(header(job, request));
-    const destination_before before{query_path(job.destination) == path_kind::directory,
-                                    holds_restore_marker(job.destination)};
+    const destination_before before = look_at_destination(job);
     job.new_items_meet_nothing =
         groups.size() == 1 && (!before.folder || directory_is_empty(job.destination));
     if (!job.dry_run)

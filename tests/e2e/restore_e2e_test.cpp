@@ -225,12 +225,12 @@ TEST(Restore, AsOfATimeNeedsDatedCopies)
 }
 
 // The mirror is not read before a whole directory is pulled: the pull that finds none
-// takes back the folder and the marker it made, and leaves an earlier restore's marker.
+// takes back the folders and the marker it made, and leaves an earlier restore's marker.
 TEST(Restore, WithoutAMirrorNothingIsLeftBehind)
 {
     backed_up_docs b;
     fs::remove_all(b.mirror);
-    const std::string fresh = b.f.root.path + "/fresh";
+    const std::string fresh = b.f.root.path + "/fresh/deeper/";
     const std::string half = b.f.root.path + "/half";
     fs::create_directories(half);
     write_text_file(half + "/" + marker, "an earlier restore's");
@@ -246,7 +246,7 @@ TEST(Restore, WithoutAMirrorNothingIsLeftBehind)
         EXPECT_NE(result.run.error_output.find("the server holds no copy of \"docs\""), std::string::npos)
             << result.run.error_output;
     }
-    EXPECT_FALSE(path_exists(fresh));
+    EXPECT_FALSE(path_exists(b.f.root.path + "/fresh"));
     EXPECT_TRUE(path_exists(half + "/" + marker));
     EXPECT_EQ(entries_below(b.docs), before);
 }

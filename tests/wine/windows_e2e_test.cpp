@@ -861,6 +861,14 @@ TEST(WindowsModes, VerifyAndRestorePrintWhatTheyDoThroughRsyncExe)
         }
     EXPECT_EQ(kept, 1) << in_place.output;
     EXPECT_FALSE(path_exists(docs + "/.quorvel-restore-unfinished"));
+
+    // Without a mirror nothing comes, and the folders the restore made are gone again.
+    fs::remove_all(f.daemon.module_path + "/actual/docs");
+    mode_end none = run_mode({"--restore", "docs", "--to", windows_path(f.root.path + "/new/deeper")});
+    EXPECT_EQ(none.run.exit_code, 1) << none.output;
+    EXPECT_NE(none.run.error_output.find("the server holds no copy of \"docs\""), std::string::npos)
+        << none.run.error_output;
+    EXPECT_FALSE(path_exists(f.root.path + "/new"));
     for (const bridge_request& request : f.bridge.requests())
         EXPECT_EQ(request.command_line.find("s3cret-Pass"), std::string::npos);
 }
