@@ -1,6 +1,7 @@
 // printf-style formatting with a byte cut, and UTF-8 <-> UTF-16 conversion.
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -88,6 +89,20 @@ std::vector<std::string> split_nonempty(const std::string& text, const std::stri
         start = end == std::string::npos ? end : text.find_first_not_of(separators, end);
     }
     return pieces;
+}
+
+std::vector<std::string_view> text_lines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
 }
 
 namespace {

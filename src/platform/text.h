@@ -39,6 +39,11 @@ std::string shorten_with_dots(const std::string& text, std::size_t max_character
 // (from leading, trailing or repeated separators) are dropped.
 std::vector<std::string> split_nonempty(const std::string& text, const std::string& separators);
 
+// The lines of a program's output, without their line ends (a line feed, and a carriage
+// return before it, as Windows programs write); the last line needs none. Empty lines
+// are kept. The views point into text.
+std::vector<std::string_view> text_lines(std::string_view text);
+
 // True when the texts are equal once ASCII letters are folded to one case; other bytes
 // must match exactly.
 bool equals_ignoring_ascii_case(const std::string& a, const std::string& b);

@@ -116,6 +116,17 @@ TEST(SplitNonempty, RunsOfSeparatorsAndEndsGiveNoEmptyPieces)
     EXPECT_EQ(split_nonempty("whole", ","), pieces{"whole"});
 }
 
+TEST(TextLines, LineEndsOfEitherKindGoAndEmptyLinesStay)
+{
+    using lines = std::vector<std::string_view>;
+    EXPECT_EQ(text_lines("a\r\nb\n\nc"), (lines{"a", "b", "", "c"}));
+    EXPECT_EQ(text_lines("last\n"), lines{"last"});
+    EXPECT_EQ(text_lines("\r\n"), lines{""});
+    // A carriage return inside a line is the line's own (a progress record's).
+    EXPECT_EQ(text_lines("50%\r100%\r\n"), lines{"50%\r100%"});
+    EXPECT_EQ(text_lines(""), lines{});
+}
+
 TEST(AsciiCase, OnlyAsciiLettersFold)
 {
     EXPECT_EQ(ascii_lowercase("NAS-01.Example \xC3\x96L @[`{"), "nas-01.example \xC3\x96l @[`{");

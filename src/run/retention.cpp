@@ -116,21 +116,6 @@ std::string_view after_words(std::string_view text, int count)
     return text;
 }
 
-// The lines of the text, without their line ends.
-std::vector<std::string_view> lines_of(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return lines;
-}
-
 }  // namespace
 
 std::optional<int> keep_days_of(const std::string& written)
@@ -194,7 +179,7 @@ std::vector<std::string> dated_folders_listed(const rsync_job_settings& job,
 {
     const std::size_t depth = folder_components(job).size() + 1;
     std::vector<std::string> names;
-    for (std::string_view line : lines_of(log_lines)) {
+    for (std::string_view line : text_lines(log_lines)) {
         // "drwxr-xr-x          4,096 2026/12/13 09:45:30 ann/backup/docs/<stamp>"
         const std::string_view entry = message_of(line);
         if (entry.size() < 10 || entry[0] != 'd')
@@ -210,7 +195,7 @@ std::vector<std::string> dated_folders_listed(const rsync_job_settings& job,
 std::vector<std::string> dated_folders_removed(std::string_view log_lines)
 {
     std::vector<std::string> names;
-    for (std::string_view line : lines_of(log_lines)) {
+    for (std::string_view line : text_lines(log_lines)) {
         // "*deleting   <stamp>/": the folder itself, after what it held.
         const std::string_view message = message_of(line);
         if (message.rfind("*deleting ", 0) != 0)

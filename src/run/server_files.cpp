@@ -23,13 +23,13 @@ constexpr const char* reading_options =
 bool says_only_missing_entries(const std::string& errors)
 {
     bool any_missing = false;
-    for (std::string line : split_nonempty(errors, "\n")) {
-        if (line.back() == '\r')
-            line.pop_back();
+    for (std::string_view line : text_lines(errors)) {
+        if (line.empty())
+            continue;
         bool missing = (line.find("link_stat") != std::string::npos ||
                         line.find("change_dir") != std::string::npos) &&
                        line.find("No such file or directory") != std::string::npos;
-        bool aftermath = line.rfind("rsync error: some files/attrs were not transferred", 0) == 0 ||
+        bool aftermath = line.starts_with("rsync error: some files/attrs were not transferred") ||
                          line.find("read error: Connection reset by peer") != std::string::npos;
         if (!missing && !aftermath)
             return false;
@@ -72,9 +72,7 @@ server_files read_server_files(const server_login& login, const std::vector<std:
                                          abort_requested, captured);
     remove_file(list_file);
     files.errors = captured.errors;
-    for (std::string line : split_nonempty(captured.output, "\n")) {
-        if (line.back() == '\r')
-            line.pop_back();
+    for (std::string_view line : text_lines(captured.output)) {
         if (std::optional<rsync_item> item = parse_rsync_item(line))
             files.items.push_back(std::move(*item));
     }

@@ -117,18 +117,10 @@ std::string include_pattern(const std::vector<path_part>& parts, std::size_t cou
 std::vector<server_entry> parse_listing(std::string_view text)
 {
     std::vector<server_entry> entries;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    for (std::string_view line : text_lines(text)) {
         std::optional<server_entry> entry = parse_entry(line);
         if (entry && entry->path != ".")
             entries.push_back(std::move(*entry));
-        start = end + 1;
     }
     return entries;
 }

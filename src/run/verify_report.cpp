@@ -38,9 +38,7 @@ std::string padded(const std::string& text, std::size_t width)
 comparison read_comparison(std::string_view output)
 {
     comparison found;
-    for (std::string line : split_nonempty(std::string(output), "\n")) {
-        if (line.back() == '\r')
-            line.pop_back();
+    for (std::string_view line : text_lines(output)) {
         if (std::optional<rsync_item> item = parse_rsync_item(line)) {
             if (std::optional<difference> d = classify_compared_item(*item))
                 found.differences.push_back(std::move(*d));
