@@ -456,12 +456,9 @@ void mark_destination(const restore_job& job)
 // there): rsync never itemizes them.
 void add_unmade_items(const std::string& errors, std::set<std::string>& unmade)
 {
-    for (std::string line : split_nonempty(errors, "\n")) {
-        if (line.back() == '\r')
-            line.pop_back();
+    for (std::string_view line : text_lines(errors))
         if (std::optional<std::string> path = unmade_item_path(line))
             unmade.insert(*path);
-    }
 }
 
 // After pulls that did not finish: what would still be written, read with dry runs of the
@@ -508,10 +505,11 @@ struct destination_before {
 
 destination_before look_at_destination(const restore_job& job)
 {
+    const path_kind kind = query_path(job.destination);
     destination_before before;
-    before.folder = query_path(job.destination) == path_kind::directory;
+    before.folder = kind == path_kind::directory;
     before.marker = holds_restore_marker(job.destination);
-    if (query_path(job.destination) != path_kind::missing)
+    if (kind != path_kind::missing)
         return before;
     before.highest_missing = job.destination;
     for (std::string above = folder_above(job.destination);
