@@ -86,6 +86,21 @@ bool has_line(const std::string& text, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+std::string lines_kept(const std::string& text, const std::function<bool(const std::string& line)>& keep)
+{
+    std::string kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(start, end - start);
+        if (keep(line))
+            kept += line;
+        start = end;
+    }
+    return kept;
+}
+
 std::string read_text_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -2,6 +2,7 @@
 // program expects, a virtual X display, and running the real binary.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -94,6 +95,8 @@ std::string read_text_file(const std::string& path);
 std::vector<std::string> lines_of(const std::string& text);
 // True when one of the text's lines is the line.
 bool has_line(const std::string& text, const std::string& line);
+// The lines of a text that keep says to keep, each with its line end, in order.
+std::string lines_kept(const std::string& text, const std::function<bool(const std::string& line)>& keep);
 void write_text_file(const std::string& path, const std::string& text);
 bool path_exists(const std::string& path);
 

@@ -134,17 +134,9 @@ std::vector<std::string> log_from(const std::string& home, const std::string& pr
 // outcome lines and its exit message.
 std::string program_lines(const std::string& error_output)
 {
-    std::string kept;
-    std::size_t start = 0;
-    while (start < error_output.size()) {
-        std::size_t end = error_output.find('\n', start);
-        end = end == std::string::npos ? error_output.size() : end + 1;
-        std::string line = error_output.substr(start, end - start);
-        if (line.rfind("quorvel: ", 0) == 0 || line == "User abort.\n")
-            kept += line;
-        start = end;
-    }
-    return kept;
+    return lines_kept(error_output, [](const std::string& line) {
+        return line.rfind("quorvel: ", 0) == 0 || line == "User abort.\n";
+    });
 }
 
 bool valid_one_line_utf8(const std::string& text)

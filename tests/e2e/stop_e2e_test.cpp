@@ -68,16 +68,7 @@ const std::vector<std::string> user_abort_tail = {"Exit message: User abort.",
 // which comes only when the run got as far as the directory jobs.
 std::string without_outcome_report(const std::string& error_output)
 {
-    std::string rest;
-    std::size_t start = 0;
-    while (start < error_output.size()) {
-        std::size_t end = error_output.find('\n', start);
-        end = end == std::string::npos ? error_output.size() : end + 1;
-        if (error_output.compare(start, 9, "quorvel: ") != 0)
-            rest += error_output.substr(start, end - start);
-        start = end;
-    }
-    return rest;
+    return lines_kept(error_output, [](const std::string& line) { return line.rfind("quorvel: ", 0) != 0; });
 }
 
 bool has_rsync_child(int pid)
